@@ -1,0 +1,56 @@
+// script_memory.h - script addresses and the memory-range check.
+//
+// Script values are 32-bit. Every interpreter block is given its own 32-bit virtual base address,
+// and every read or write of script memory goes through the memory-range check of the *current*
+// range (the block of the most recently created interpreter instance) and is then translated to the
+// host block. This is the single gateway for the evaluator and for the intrinsics.
+#pragma once
+
+#include <cstdint>
+
+namespace vtx {
+
+class Interpreter;
+
+struct MemoryRange {
+    uint32_t base = 0;           // virtual address of the block start; never 0 while valid
+    uint32_t size = 0;           // block size in bytes; 0 when no range is current
+    uint8_t *host = nullptr;     // the block itself
+    Interpreter *owner = nullptr;
+};
+
+namespace memory {
+
+// The memory-range check: true exactly when base <= addr, length >= 0 and addr + length <= end
+// (unsigned comparison). Length 0 tests that addr lies inside the block or at its end.
+bool check(uint32_t addr, int64_t length);
+
+// Host pointer for a script address inside the current range. Call only after check() passed
+// for every byte that will be touched.
+uint8_t *at(uint32_t addr);
+
+// Length of the zero-terminated string at addr when the string and its terminator lie inside the
+// current range; -1 when addr is outside or no terminator is found before the end of the block.
+int32_t string_length(uint32_t addr);
+
+// Must be called before writing [addr, addr + length) of script memory (after check() passed), so
+// that the owning interpreter can drop caches that describe the token stream or its symbols.
+void will_write(uint32_t addr, uint32_t length);
+
+// Checked scalar access used by the evaluator: false when the bytes are not all in range.
+bool read_u8(uint32_t addr, uint8_t &out);
+bool read_i32(uint32_t addr, int32_t &out);
+bool write_u8(uint32_t addr, uint8_t value);
+bool write_i32(uint32_t addr, int32_t value);
+
+// The current range itself (engine internals).
+const MemoryRange &current();
+void make_current(const MemoryRange &range);
+void forget(const Interpreter *owner);
+
+// A fresh virtual base for a block of the given size that overlaps no live block.
+uint32_t allocate_base(uint32_t size);
+void release_base(uint32_t base);
+
+} // namespace memory
+} // namespace vtx

@@ -1,0 +1,104 @@
+/* vtx.h - the exported interface of the VTX script engine and device library (libvtx.so).
+ *
+ * Every export returns a 32-bit result code, 0 for success, and writes its results through
+ * out-pointers. Handles are 16-bit slot indices; only the low 16 bits of a handle argument count.
+ * Texts are NUL-terminated 8-bit (UTF-8) texts owned by the caller. Everything the library hands to
+ * a callback belongs to the library and is valid only during the call.
+ */
+#ifndef VTX_H
+#define VTX_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VTX_API __attribute__((visibility("default")))
+
+/* Passed by pointer to the error and output callbacks. */
+typedef struct CallbackRecord {
+    int32_t number;      /* error callback: the script error code; output callback: 0 */
+    const char *name;    /* "SI_Error" or "IFL_display" */
+    int32_t nameLength;  /* 8 or 11 */
+    const char *text;    /* error callback: empty text; output callback: the output */
+    int32_t textLength;
+} CallbackRecord;
+
+typedef void (*VtxCallback)(const CallbackRecord *record);
+
+/* Download progress: (block count, block index) -> nonzero cancels. */
+typedef int32_t (*VtxProgressCallback)(int32_t count, int32_t index);
+
+/* The five counters of the measuring pass, in this order. */
+typedef struct ScriptParameters {
+    int32_t lines;
+    int32_t constants;
+    int32_t tokenBytes;
+    int32_t keywords;
+    int32_t identifiers;
+} ScriptParameters;
+
+/* ---- tables and handles ---- */
+VTX_API int32_t DLL_SI_InitVTX(int32_t scripts, int32_t interpreters, int32_t unused1, int32_t unused2,
+                               int32_t unused3);
+VTX_API int32_t DLL_SI_DestroyVTX(void);
+VTX_API int32_t DLL_SI_CreateScript(int16_t *script, VtxCallback errorCB, int32_t unused1, int32_t unused2,
+                                    const char *fileName);
+VTX_API int32_t DLL_SI_DestroyScript(int32_t script);
+VTX_API int32_t DLL_SI_CreateInterpreter(int16_t *interpreter, int32_t memorySize, VtxCallback errorCB,
+                                         VtxCallback outputCB);
+VTX_API int32_t DLL_SI_DestroyInterpreter(int32_t interpreter);
+
+/* ---- measuring, loading, running ---- */
+VTX_API int32_t DLL_SI_GetScriptParameters(int32_t script, ScriptParameters *parameters);
+VTX_API int32_t DLL_SI_GetScriptMemorySize(int32_t script, const ScriptParameters *parameters, int32_t *size);
+VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter);
+VTX_API int32_t DLL_SI_Interpret(int32_t interpreter);
+VTX_API int32_t DLL_SI_InterpretStop(int32_t interpreter);
+
+/* ---- statistics ---- */
+VTX_API int32_t DLL_SI_GetAvailableStackSize(int32_t interpreter, int32_t *size);
+VTX_API int32_t DLL_SI_GetTokenBuffer(int32_t interpreter, uint8_t **buffer, int32_t *length);
+VTX_API int32_t DLL_SI_GetScriptStatistics(int32_t interpreter, int32_t *total, int32_t *global, int32_t *stack,
+                                           int32_t *low, int32_t *token);
+VTX_API int32_t DLL_SI_GetInfoBlock(int32_t mode, uint8_t *block, const int32_t *values);
+
+/* ---- name tables ---- */
+VTX_API int32_t DLL_SI_GetIFTSize(int32_t *size);
+VTX_API int32_t DLL_SI_GetIFTNoEntries(int32_t *count);
+VTX_API int32_t DLL_SI_GetIFTFuncName(const char **name, int32_t *length, int32_t index);
+VTX_API int32_t DLL_SI_GetKeywordNoEntries(int32_t *count);
+VTX_API int32_t DLL_SI_GetKeyword(const char **name, int32_t *length, int32_t index);
+VTX_API int32_t DLL_SI_GetOperatorNoEntries(int32_t *count);
+VTX_API int32_t DLL_SI_GetOperator(const char **name, int32_t *length, int32_t index);
+VTX_API int32_t DLL_SI_SetControllerMode(int32_t mode);
+
+/* ---- build preprocessor ---- */
+VTX_API int32_t DLL_SI_CreateBuildScript(const char *text, int32_t length, const char *fileName, int32_t keepA,
+                                         int32_t keepB, int32_t keepC);
+
+/* ---- serial AT channel and download ---- */
+VTX_API int32_t DLL_SI_ATCommandOpen(int32_t port, const char *baudRate);
+VTX_API int32_t DLL_SI_ATCommandSendGetResponse(int32_t timeout, const char *command, int32_t length,
+                                                char *response, int16_t *capacity);
+VTX_API int32_t DLL_SI_ATCommandClose(void);
+VTX_API int32_t DLL_SI_COMAvailable(int32_t port);
+VTX_API int32_t DLL_SI_SerialDownload(const char *fileName, const char *slot, int32_t mode,
+                                      const int32_t *parameters, VtxProgressCallback progress);
+
+/* ---- diagnostics beyond the DLL_SI_ family ---- */
+
+/* Line of the built file at which the most recently reported script error was found (1-based;
+ * 0 when no error has been reported yet). Valid during the error callback and afterwards. */
+VTX_API int32_t VTX_GetErrorLine(int32_t *line);
+
+/* Meaning of a script error number as a constant text ("division or remainder by zero");
+ * returns 11 and writes nothing for a number that is not a script error. */
+VTX_API int32_t VTX_GetErrorMeaning(int32_t number, const char **text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VTX_H */
