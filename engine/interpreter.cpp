@@ -147,10 +147,13 @@ void Interpreter::poll_stop() {
         raise_error(kErrStopped);
 }
 
+// Every line break of the source left a line marker, except those inside string literals, whose
+// texts keep their line feeds: both count.
 int32_t Interpreter::error_line() const {
     uint32_t pos = errorAt_ != UINT32_MAX ? errorAt_ : cursor_;
     pos = std::min({pos, tokenEnd_, size_});
-    return 1 + static_cast<int32_t>(std::count(block_.get(), block_.get() + pos, tok::kLine));
+    return 1 + static_cast<int32_t>(std::count_if(block_.get(), block_.get() + pos,
+                                                  [](uint8_t b) { return b == tok::kLine || b == '\n'; }));
 }
 
 } // namespace vtx
