@@ -147,13 +147,11 @@ void Interpreter::poll_stop() {
         raise_error(kErrStopped);
 }
 
-// Every line break of the source left a line marker, except those inside string literals, whose
-// texts keep their line feeds: both count.
+// Every line break of the source outside string literals left one line marker.
 int32_t Interpreter::error_line() const {
     uint32_t pos = errorAt_ != UINT32_MAX ? errorAt_ : cursor_;
     pos = std::min({pos, tokenEnd_, size_});
-    return 1 + static_cast<int32_t>(std::count_if(block_.get(), block_.get() + pos,
-                                                  [](uint8_t b) { return b == tok::kLine || b == '\n'; }));
+    return 1 + static_cast<int32_t>(std::count(block_.get(), block_.get() + pos, tok::kLine));
 }
 
 } // namespace vtx

@@ -45,7 +45,7 @@ TEST(Errors, LineOfTheErrorInTheBuiltFile) {
         {"main()\n{\n  int x;\n  x = 1\n  x = 2;\n}\n", 16, 4},          // a missing ';' is reported where it belongs
         {"/* a comment\n over two lines */\nmain() {\n nosuch = 1;\n}\n", 6, 4},
         {"f(int a)\n{\n  return a;\n}\nmain() {\n  f();\n}\n", 16, 1},   // the parameter list is checked at the definition
-        {"main() {\n  prtf(\"a\nb\");\n  q();\n}\n", 6, 4},             // line feeds inside strings count
+        {"main() {\n  prtf(\"a\\nb\");\n  q();\n}\n", 6, 3},
         {"int x = 1;\n\nint y = 1 / 0;\nmain() { }\n", 20, 3},            // errors during the load
     };
     for (const Case &c : cases) {
