@@ -53,16 +53,17 @@ int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt
         if (t != tok::kChar && t != tok::kInt)
             raise_error(kErrParameterType);
         advance();
-        SymbolSpec spec;
-        spec.type = t == tok::kChar ? kTypeChar : kTypeInt;
+        const uint8_t type = t == tok::kChar ? kTypeChar : kTypeInt;
+        uint8_t level = 0;
         while (peek() == '*') {
             advance();
-            ++spec.level;
+            ++level;
         }
         if (peek() != tok::kIdentifier)
             fail_missing();
-        spec.name = text();
-        spec.nameAddress = base_ + cursor_ + 1;
+        SymbolSpec spec = name_at_cursor();
+        spec.type = type;
+        spec.level = level;
         spec.value = cell(argsAt + 4 * static_cast<uint32_t>(j));
         add_symbol(spec, frame);
         advance();

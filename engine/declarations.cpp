@@ -18,9 +18,7 @@ void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
         }
         if (peek() != tok::kIdentifier)
             fail_missing();
-        SymbolSpec spec;
-        spec.name = text();
-        spec.nameAddress = base_ + cursor_ + 1;
+        SymbolSpec spec = name_at_cursor();
         spec.type = type;
         spec.level = level;
         const uint32_t rec = add_symbol(spec, duplicateLimit);
@@ -106,9 +104,7 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
 // `name ( parameters ) { body }`: only the name and position are entered now; the parameters and
 // the body are read when the function is called.
 void Interpreter::function_definition() {
-    SymbolSpec spec;
-    spec.name = text();
-    spec.nameAddress = base_ + cursor_ + 1;
+    SymbolSpec spec = name_at_cursor();
     spec.type = kTypeFunction;
     advance();
     spec.value = static_cast<int32_t>(base_ + cursor_);

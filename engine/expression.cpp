@@ -5,7 +5,6 @@
 // the right. The one exception is >>, whose right operand comes from the multiplicative level.
 // Evaluation and parsing are one pass; in skip mode the same grammar is parsed without effect.
 #include "engine/interpreter.h"
-#include "engine/nibble.h"
 #include "engine/script_error.h"
 
 #include <climits>
@@ -390,13 +389,10 @@ void Interpreter::primary(Value &v) {
         assignment(v);   // a parenthesised record passes through unchanged
         expect(')');
         return;
-    case tok::kConstant: {
-        const std::string_view t = text();
-        const auto *p = reinterpret_cast<const uint8_t *>(t.data());
-        v = Value::integer(static_cast<int32_t>(nibble_decode(p, p + t.size())));
+    case tok::kConstant:
+        v = Value::integer(static_cast<int32_t>(token_value()));
         advance();
         return;
-    }
     case tok::kString: {
         const uint32_t at = cursor_ + 1;
         v = Value::integer(static_cast<int32_t>(base_ + at));
@@ -404,7 +400,7 @@ void Interpreter::primary(Value &v) {
         return;
     }
     case tok::kIdentifier: {
-        const uint32_t rec = lookup(text());
+        const uint32_t rec = lookup(name_at_cursor());
         if (rec == SymbolIndex::kNone)
             raise_error(kErrUndeclared);
         v.value = static_cast<int32_t>(base_ + rec + record::kValue);

@@ -2,6 +2,7 @@
 #include "engine/interpreter.h"
 
 #include "engine/engine_state.h"
+#include "engine/nibble.h"
 #include "engine/script_error.h"
 
 #include <pthread.h>
@@ -41,19 +42,60 @@ std::string_view Interpreter::text() const {
     return std::string_view(reinterpret_cast<const char *>(block_.get()) + from, length);
 }
 
-void Interpreter::advance() {
-    uint8_t code = peek();
-    uint32_t next = cursor_ + 1;
-    if (tok::has_text(code))
-        next = text_end(next);
-    lastTokenEnd_ = std::min(next, size_);
-    cursor_ = skip_markers(next);
+Interpreter::TokenInfo Interpreter::decode(uint32_t pos) {
+    TokenInfo t;
+    const uint8_t code = byte_at(pos);
+    uint32_t next = std::min(pos + 1, size_);
+    if (tok::has_text(code)) {
+        const uint32_t from = next;
+        next = text_end(from);
+        const auto *p = block_.get() + from;
+        const uint32_t length = next - from - (next > from && block_[next - 1] == 0 ? 1 : 0);
+        if (code == tok::kConstant)
+            t.value = nibble_decode(p, p + length);
+        else if (code == tok::kIdentifier)
+            t.value = intern(std::string_view(reinterpret_cast<const char *>(p), length));
+    }
+    t.next = skip_markers(next);
+    t.stamp = tokenGeneration_;
+    return t;
+}
+
+// A script that keeps rewriting names could grow the name table without end: past a bound the
+// table starts afresh, and every cached name number is dropped with it.
+uint32_t Interpreter::intern(std::string_view name) {
+    constexpr size_t kMaxNames = 1u << 16;
+    if (names_.size() >= kMaxNames) {
+        names_.clear();
+        index_.invalidate();
+        ++tokenGeneration_;
+    }
+    return names_.intern(name);
+}
+
+const Interpreter::TokenInfo &Interpreter::info(uint32_t pos) {
+    if (pos < tokenEnd_) {
+        TokenInfo &t = tokens_[pos];
+        if (t.stamp != tokenGeneration_) {
+            const TokenInfo fresh = decode(pos);
+            t.stamp = fresh.stamp;
+            t.next = fresh.next;
+            t.value = fresh.value;
+            // A token whose text runs out of the token area depends on bytes that may change
+            // unseen: it is decoded again every time.
+            if (fresh.next > tokenEnd_)
+                t.stamp = 0;
+        }
+        return t;
+    }
+    scratch_ = decode(pos);
+    return scratch_;
 }
 
 void Interpreter::fail_missing() {
-    // A missing token is reported where the previous token ended, so that a missing ';' at a
+    // A missing token is reported on the line of the token before it, so that a missing ';' at a
     // line's end is reported on that line.
-    errorAt_ = lastTokenEnd_;
+    errorAt_ = previous_;
     raise_error(kErrMissingToken);
 }
 
@@ -67,16 +109,16 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
     if (peek() != open)
         fail_missing();
     const uint32_t start = cursor_;
-    const bool cacheable = start < tokenEnd_ && !bracketEnd_.empty();
-    if (cacheable && bracketGeneration_[start] == tokenGeneration_) {
-        move_to(bracketEnd_[start]);
+    if (start < tokenEnd_ && tokens_[start].bracketStamp == tokenGeneration_) {
+        previous_ = start;
+        move_to(tokens_[start].bracketEnd);
         return;
     }
     // Byte walk: brackets inside string texts take part in the count, as the stream is raw bytes.
     int depth = 0;
     uint32_t pos = start;
     for (;; ++pos) {
-        uint8_t b = byte_at(pos);
+        const uint8_t b = byte_at(pos);
         if (b == tok::kLine)
             continue;
         if (b == tok::kEnd) {
@@ -89,11 +131,11 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
             break;
     }
     const uint32_t after = pos + 1;
-    if (cacheable && after <= tokenEnd_) {
-        bracketEnd_[start] = after;
-        bracketGeneration_[start] = tokenGeneration_;
+    if (start < tokenEnd_ && after <= tokenEnd_) {
+        tokens_[start].bracketEnd = after;
+        tokens_[start].bracketStamp = tokenGeneration_;
     }
-    lastTokenEnd_ = after;
+    previous_ = pos;
     move_to(after);
 }
 

@@ -6,6 +6,7 @@
 // the tokens, loops move it back, and code that must be passed over is parsed in skip mode.
 #pragma once
 
+#include "engine/name_table.h"
 #include "engine/script_memory.h"
 #include "engine/symbol_index.h"
 #include "engine/tokens.h"
@@ -61,6 +62,7 @@ struct Value {
 
 struct SymbolSpec {
     std::string_view name;
+    uint32_t nameId = 0;          // the interned name
     uint32_t nameAddress = 0;
     int32_t value = 0;
     uint8_t type = kTypeInt;
@@ -105,12 +107,27 @@ public:
 
 private:
     // ---- token stream (interpreter.cpp) ----
+    // What the token at a position decodes to, cached per position until the script writes into
+    // the token area.
+    struct TokenInfo {
+        uint32_t stamp = 0;        // token generation when filled
+        uint32_t next = 0;         // position of the following token (texts and markers skipped)
+        uint32_t value = 0;        // constant: its value; identifier: its interned name
+        uint32_t bracketStamp = 0;
+        uint32_t bracketEnd = 0;   // for an opening bracket: just after its match
+    };
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
     uint8_t peek() const { return byte_at(cursor_); }
     uint32_t skip_markers(uint32_t pos) const;
     uint32_t text_end(uint32_t pos) const;     // position after the zero that ends the text at pos
     std::string_view text() const;             // text of the token at the cursor
-    void advance();
+    TokenInfo decode(uint32_t pos);
+    const TokenInfo &info(uint32_t pos);
+    uint32_t token_value() { return info(cursor_).value; }
+    void advance() {
+        previous_ = cursor_;
+        cursor_ = info(cursor_).next;
+    }
     void move_to(uint32_t pos) { cursor_ = skip_markers(pos); }
     void expect(uint8_t code);
     [[noreturn]] void fail_missing();
@@ -120,8 +137,11 @@ private:
 
     // ---- symbols and data (symbols.cpp) ----
     std::string_view record_name(uint32_t rec) const;
-    uint32_t search(std::string_view name, uint32_t low, uint32_t high);
-    uint32_t lookup(std::string_view name);
+    std::string_view text_at(uint32_t offset) const;
+    uint32_t search(const SymbolSpec &name, uint32_t low, uint32_t high);
+    uint32_t lookup(const SymbolSpec &name);
+    SymbolSpec name_at_cursor();
+    uint32_t intern(std::string_view name);
     uint32_t add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit);
     void release_symbols(uint32_t top);
     void rebuild_index();
@@ -182,7 +202,7 @@ private:
     uint32_t symbolTop_;
     uint32_t globalsBottom_;
     uint32_t cursor_ = 0;
-    uint32_t lastTokenEnd_ = 0;   // just after the last token consumed
+    uint32_t previous_ = 0;       // start of the last token consumed
     uint32_t errorAt_ = UINT32_MAX;
 
     // Run state.
@@ -194,11 +214,12 @@ private:
     uintptr_t stackFloor_ = 0;
 
     // Caches over the token stream and the symbol area, dropped when a script writes there.
+    NameTable names_;
     SymbolIndex index_;
     bool indexDisabled_ = false;
     uint32_t tokenGeneration_ = 1;
-    std::vector<uint32_t> bracketEnd_;
-    std::vector<uint32_t> bracketGeneration_;
+    std::vector<TokenInfo> tokens_;   // by position in the token area
+    TokenInfo scratch_;               // for positions outside the token area
 };
 
 } // namespace vtx

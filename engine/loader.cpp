@@ -46,8 +46,7 @@ void Interpreter::write_token_stream(Scanner &scanner) {
     block_[pos] = tok::kEnd;
     block_[pos + 1] = 0;
     tokenEnd_ = dataTop_ = end;
-    bracketEnd_.assign(tokenEnd_, 0);
-    bracketGeneration_.assign(tokenEnd_, 0);
+    tokens_.assign(tokenEnd_, TokenInfo{});
 }
 
 void Interpreter::load_program() {
@@ -60,6 +59,7 @@ void Interpreter::load_program() {
             entry.start();
         SymbolSpec spec;
         spec.name = entry.name;
+        spec.nameId = intern(entry.name);
         spec.type = kTypeFunction;
         spec.value = index;
         spec.callee = Callee{(intrinsic ? kKindIntrinsic : kKindModule) | static_cast<uint32_t>(index),
@@ -95,8 +95,10 @@ void Interpreter::run_main() {
     skipDepth_ = 0;
     breakFlag_ = returnFlag_ = false;
     scope_ = symbolTop_;
-    static constexpr std::string_view kMain = "main";
-    const uint32_t rec = lookup(kMain);
+    SymbolSpec main;
+    main.name = "main";
+    main.nameId = intern(main.name);
+    const uint32_t rec = lookup(main);
     if (rec == SymbolIndex::kNone)
         raise_error(kErrUndeclared);
     Value callee;

@@ -3,13 +3,11 @@
 // Symbol searches run over a range of 20-byte records from lower to higher addresses and the
 // first match wins. Records are added only at the symbol top (the lowest address) and released by
 // moving the top back up, so each name's records form a stack ordered by address; the index keeps
-// those stacks and answers a search in O(log n) instead of walking every record. The interpreter
-// invalidates it whenever a script write could change a name (the token area holds the names).
+// those stacks, keyed by interned name, and answers a search in O(log n) instead of walking every
+// record. The interpreter invalidates it whenever a script write could change a name.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,11 +17,11 @@ class SymbolIndex {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    // Lowest record offset in [low, high) named `name`, or kNone.
-    uint32_t find(std::string_view name, uint32_t low, uint32_t high) const;
+    // Lowest record offset in [low, high) with the interned name `id`, or kNone.
+    uint32_t find(uint32_t id, uint32_t low, uint32_t high) const;
 
     // A record was added at `offset`, below every record present.
-    void added(uint32_t offset, std::string_view name);
+    void added(uint32_t offset, uint32_t id);
 
     // The symbol top moved up to `top`: every record below it is gone.
     void released(uint32_t top);
@@ -35,8 +33,8 @@ public:
 
 private:
     using Stack = std::vector<uint32_t>;  // offsets, highest first
-    std::unordered_map<std::string_view, Stack> stacks_;
-    std::vector<std::pair<uint32_t, Stack *>> added_;  // in order of addition
+    std::vector<Stack> stacks_;           // by interned name
+    std::vector<std::pair<uint32_t, uint32_t>> added_;  // (offset, name) in order of addition
     bool valid_ = true;
 };
 

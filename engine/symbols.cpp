@@ -39,7 +39,11 @@ std::string_view Interpreter::record_name(uint32_t rec) const {
         return kIntrinsicTable[index].name;
     if ((kind & ~0xFFu) == kKindModule && index < kModuleCount)
         return kModuleTable[index].name;
-    uint32_t offset = static_cast<uint32_t>(rec_i32(rec, record::kName)) - base_;
+    return text_at(static_cast<uint32_t>(rec_i32(rec, record::kName)) - base_);
+}
+
+// The zero-terminated text at an offset of the block; empty when it does not end inside the block.
+std::string_view Interpreter::text_at(uint32_t offset) const {
     if (offset >= size_)
         return {};
     const uint8_t *p = block_.get() + offset;
@@ -52,45 +56,53 @@ std::string_view Interpreter::record_name(uint32_t rec) const {
 void Interpreter::rebuild_index() {
     index_.clear();
     for (uint32_t rec = size_ - record::kSize; rec >= symbolTop_ && rec < size_; rec -= record::kSize) {
-        std::string_view name = record_name(rec);
+        const std::string_view name = record_name(rec);
         // The index keys on names that only change with the token area; a name elsewhere (after a
         // script rewrote a record) could change unseen, so searches then walk the records.
-        const uint8_t *p = reinterpret_cast<const uint8_t *>(name.data());
-        bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
-        uint32_t kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
-        if (!inTokenArea && (kind & ~0xFFu) != kKindIntrinsic && (kind & ~0xFFu) != kKindModule) {
+        const auto *p = reinterpret_cast<const uint8_t *>(name.data());
+        const bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
+        const uint32_t table = static_cast<uint32_t>(rec_i32(rec, record::kKind)) & ~0xFFu;
+        if (!inTokenArea && table != kKindIntrinsic && table != kKindModule) {
             indexDisabled_ = true;
             return;
         }
-        index_.added(rec, name);
-        if (rec < record::kSize)
-            break;
+        index_.added(rec, intern(name));
     }
     index_.validate();
 }
 
 // Lowest record in [low, high) with the given name, or SymbolIndex::kNone.
-uint32_t Interpreter::search(std::string_view name, uint32_t low, uint32_t high) {
+uint32_t Interpreter::search(const SymbolSpec &name, uint32_t low, uint32_t high) {
     if (!indexDisabled_ && !index_.valid())
         rebuild_index();
     if (!indexDisabled_)
-        return index_.find(name, low, high);
+        return index_.find(name.nameId, low, high);
+    const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
     for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
-        if (!name.empty() && record_name(rec) == name)
+        if (!key.empty() && record_name(rec) == key)
             return rec;
     return SymbolIndex::kNone;
 }
 
 // A name in the current scope: the locals from the symbol top up to the scope, then the globals.
-uint32_t Interpreter::lookup(std::string_view name) {
+uint32_t Interpreter::lookup(const SymbolSpec &name) {
     uint32_t rec = search(name, symbolTop_, scope_);
     if (rec == SymbolIndex::kNone)
         rec = search(name, globalsBottom_, size_);
     return rec;
 }
 
+// The identifier at the cursor as a name to search for or enter (its text is read only when the
+// records have to be walked).
+SymbolSpec Interpreter::name_at_cursor() {
+    SymbolSpec spec;
+    spec.nameId = token_value();
+    spec.nameAddress = base_ + cursor_ + 1;
+    return spec;
+}
+
 uint32_t Interpreter::add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit) {
-    if (search(spec.name, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
+    if (search(spec, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
         raise_error(kErrDuplicate);
     if (symbolTop_ < dataTop_ + record::kSize)
         raise_error(kErrSymbolsFull);
@@ -107,7 +119,7 @@ uint32_t Interpreter::add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit
     set_rec_u8(rec, record::kAvailB, spec.callee.availB);
     set_rec_i32(rec, record::kKind, static_cast<int32_t>(spec.callee.kind));
     if (!indexDisabled_ && index_.valid())
-        index_.added(rec, spec.name);
+        index_.added(rec, spec.nameId);
     return rec;
 }
 

@@ -1,0 +1,29 @@
+// name_table.h - interned names: every distinct identifier text gets a small number.
+//
+// Symbol searches compare numbers instead of texts. The table keeps its own copies of the
+// texts, so a script that rewrites its token stream cannot corrupt it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vtx {
+
+class NameTable {
+public:
+    uint32_t intern(std::string_view name);
+    size_t size() const { return ids_.size(); }
+    void clear() { ids_.clear(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
+};
+
+} // namespace vtx
