@@ -82,6 +82,10 @@ TEST(BuildCommand, ReportsFilesItCannotReadOrWrite) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("empty.scir")));
 
     const std::string source = dir.write("a.sc", "x;\n");
+    result = run_program(vtx_program(), {"build", source, "-o", dir.path() + "/./a.sc"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(read_file(source), "x;\n");
+
     result = run_program(vtx_program(), {"build", source, "-o", dir.file("no/folder/a.scir")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "CreateFile error: 2\n");

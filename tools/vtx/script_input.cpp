@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -85,6 +86,12 @@ std::string built_name(const std::string &path, const BuildOptions &options) {
 }
 
 bool build_file(const std::string &source, const std::string &built, const BuildOptions &options) {
+    std::error_code ignored;
+    const auto sourcePath = std::filesystem::weakly_canonical(source, ignored);
+    if (!sourcePath.empty() && sourcePath == std::filesystem::weakly_canonical(built, ignored)) {
+        std::fprintf(stderr, "vtx: the built file would replace its source %s\n", source.c_str());
+        return false;
+    }
     std::ifstream in(source, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "vtx: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
