@@ -17,6 +17,14 @@ bool is_element_name(std::string_view name) {
 
 // True when "<name" at position at is an opening tag of exactly that name (a ">" or white space
 // follows the name).
+// prefix + name + suffix, built by appending (the tag patterns searched for).
+std::string tag(std::string_view prefix, std::string_view name, std::string_view suffix = {}) {
+    std::string text;
+    text.reserve(prefix.size() + name.size() + suffix.size());
+    text.append(prefix).append(name).append(suffix);
+    return text;
+}
+
 bool opens_exactly(std::string_view text, std::string_view name, std::size_t at) {
     const std::size_t after = at + 1 + name.size();
     return after < text.size() && (text[after] == '>' || is_white_space(text[after]));
@@ -34,11 +42,11 @@ std::size_t find(std::string_view text, std::string_view pattern, std::size_t fr
 }
 
 std::size_t find_element(std::string_view text, std::string_view name) {
-    return find(text, "<" + std::string(name));
+    return find(text, tag("<", name));
 }
 
 std::size_t find_closing_tag(std::string_view text, std::string_view name, std::size_t start) {
-    const std::string closing = "</" + std::string(name) + ">";
+    const std::string closing = tag("</", name, ">");
     const std::size_t first = find(text, closing, start);
     // A start whose tag name only begins with name (<items> for item), or a name that no real
     // element can carry, has no nesting to follow: its closing tag is the first one.
@@ -47,7 +55,7 @@ std::size_t find_closing_tag(std::string_view text, std::string_view name, std::
 
     // Follow the depth of elements of exactly this name. Since name holds no "<", occurrences of
     // either pattern cannot overlap, and every search starts past the previous one: linear time.
-    const std::string opening = "<" + std::string(name);
+    const std::string opening = tag("<", name);
     std::size_t depth = 1;
     std::size_t pos = start + opening.size();
     std::size_t nextClose = first;
