@@ -1,5 +1,5 @@
 // `vtx build` run as a program: built file names, the debug/release/disable choices, errors.
-#include "run_program.h"
+#include "process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace {
 
 using vtxtest::read_file;
-using vtxtest::run_program;
+using vtxtest::run_process;
 using vtxtest::vtx_program;
 
 const char kSource[] = "main() {\r\n"
@@ -34,7 +34,7 @@ TEST(BuildCommand, ChoosesTheDebugClassesToKeep) {
     for (const Case &c : cases) {
         std::vector<std::string> args = {"build", source};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const auto result = run_program(vtx_program(), args);
+        const auto result = run_process(vtx_program(), args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(read_file(dir.file("test.scir")), c.built) << testing::PrintToString(c.options);
     }
@@ -44,7 +44,7 @@ TEST(BuildCommand, WritesToTheNamedOutput) {
     vtxtest::TempDir dir;
     const std::string source = dir.write("prog.sc", "x;/* c */\n");
     const std::string out = dir.file("other.built");
-    const auto result = run_program(vtx_program(), {"build", "-o", out, source});
+    const auto result = run_process(vtx_program(), {"build", "-o", out, source});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(read_file(out), "x;\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("prog.scir")));
@@ -63,7 +63,7 @@ TEST(BuildCommand, RejectsBadUse) {
         {"build", source, "--fast"},
     };
     for (const auto &args : bad) {
-        const auto result = run_program(vtx_program(), args);
+        const auto result = run_process(vtx_program(), args);
         EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
         EXPECT_NE(result.err.find("vtx build: "), std::string::npos) << result.err;
     }
@@ -72,21 +72,21 @@ TEST(BuildCommand, RejectsBadUse) {
 
 TEST(BuildCommand, ReportsFilesItCannotReadOrWrite) {
     vtxtest::TempDir dir;
-    auto result = run_program(vtx_program(), {"build", dir.file("missing.sc")});
+    auto result = run_process(vtx_program(), {"build", dir.file("missing.sc")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
 
     const std::string empty = dir.write("empty.sc", "");
-    result = run_program(vtx_program(), {"build", empty});
+    result = run_process(vtx_program(), {"build", empty});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_FALSE(std::filesystem::exists(dir.file("empty.scir")));
 
     const std::string source = dir.write("a.sc", "x;\n");
-    result = run_program(vtx_program(), {"build", source, "-o", dir.path() + "/./a.sc"});
+    result = run_process(vtx_program(), {"build", source, "-o", dir.path() + "/./a.sc"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(read_file(source), "x;\n");
 
-    result = run_program(vtx_program(), {"build", source, "-o", dir.file("no/folder/a.scir")});
+    result = run_process(vtx_program(), {"build", source, "-o", dir.file("no/folder/a.scir")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "CreateFile error: 2\n");
     EXPECT_NE(result.err.find("cannot build"), std::string::npos) << result.err;
