@@ -1,10 +1,134 @@
-// script_input.cpp - scripts are read as they stand until the build preprocessor is wired in.
+// script_input.cpp - build options on the command line and building a source before use.
 #include "script_input.h"
 
+#include "engine/vtx.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace vtxcli {
+namespace {
 
-bool take_build_options(std::vector<std::string> &, BuildOptions &, std::string &) { return true; }
+bool ends_with(const std::string &text, const std::string &tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
-std::string prepare_script(const std::string &path, const BuildOptions &) { return path; }
+// Parses "A,B" into the disable flags; false + message for an empty or unknown class.
+bool parse_classes(const std::string &list, BuildOptions &options, std::string &error) {
+    std::stringstream items(list);
+    std::string item;
+    bool any = false;
+    while (std::getline(items, item, ',')) {
+        if (item == "A" || item == "a")
+            options.disableA = true;
+        else if (item == "B" || item == "b")
+            options.disableB = true;
+        else if (item == "C" || item == "c")
+            options.disableC = true;
+        else {
+            error = "--disable takes the classes A, B and C separated by commas, not '" + list + "'";
+            return false;
+        }
+        any = true;
+    }
+    if (!any || list.back() == ',') {
+        error = "--disable takes the classes A, B and C separated by commas, not '" + list + "'";
+        return false;
+    }
+    return true;
+}
+
+// The flag handed to the library: exactly 1 keeps the class, 0 drops it.
+int32_t keep_flag(bool release, bool disabled) { return release || disabled ? 0 : 1; }
+
+} // namespace
+
+bool take_build_options(std::vector<std::string> &args, BuildOptions &options, std::string &error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--release") {
+            options.release = true;
+        } else if (arg == "--disable" || arg.rfind("--disable=", 0) == 0) {
+            std::string list;
+            if (arg == "--disable") {
+                if (i + 1 >= args.size()) {
+                    error = "--disable needs a list of classes (A, B, C)";
+                    return false;
+                }
+                list = args[++i];
+            } else {
+                list = arg.substr(std::strlen("--disable="));
+            }
+            if (!parse_classes(list, options, error))
+                return false;
+        } else if (arg == "-o") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "-o needs the name of the built file";
+                return false;
+            }
+            options.output = args[++i];
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+std::string built_name(const std::string &path, const BuildOptions &options) {
+    return options.output.empty() ? path + "ir" : options.output;
+}
+
+bool build_file(const std::string &source, const std::string &built, const BuildOptions &options) {
+    std::error_code ignored;
+    const auto sourcePath = std::filesystem::weakly_canonical(source, ignored);
+    if (!sourcePath.empty() && sourcePath == std::filesystem::weakly_canonical(built, ignored)) {
+        std::fprintf(stderr, "vtx: the built file would replace its source %s\n", source.c_str());
+        return false;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vtx: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    if (in.bad()) {
+        std::fprintf(stderr, "vtx: cannot read %s\n", source.c_str());
+        return false;
+    }
+    if (text.empty()) {
+        std::fprintf(stderr, "vtx: %s is empty; there is nothing to build\n", source.c_str());
+        return false;
+    }
+    if (text.size() > INT_MAX) {
+        std::fprintf(stderr, "vtx: %s is too large to build\n", source.c_str());
+        return false;
+    }
+    const int32_t result = DLL_SI_CreateBuildScript(text.data(), static_cast<int32_t>(text.size()), built.c_str(),
+                                                    keep_flag(options.release, options.disableA),
+                                                    keep_flag(options.release, options.disableB),
+                                                    keep_flag(options.release, options.disableC));
+    if (result != 0) {
+        std::fflush(stdout);  // the library's own message comes first
+        std::fprintf(stderr, "vtx: cannot build %s into %s\n", source.c_str(), built.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string prepare_script(const std::string &path, const BuildOptions &options) {
+    if (!ends_with(path, ".sc"))
+        return path;
+    const std::string built = built_name(path, options);
+    return build_file(path, built, options) ? built : std::string();
+}
 
 } // namespace vtxcli

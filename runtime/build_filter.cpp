@@ -1,0 +1,150 @@
+// build_filter.cpp - the build preprocessor's filter state machine.
+#include "runtime/build_filter.h"
+
+namespace vtx::build {
+namespace {
+
+enum class State { normal, comment, string, debug };
+
+bool is_debug_class(uint8_t c) { return c == 'A' || c == 'B' || c == 'C'; }
+
+class Filter {
+public:
+    Filter(uint8_t *out, KeepClasses keep) : out_(out), keepClasses_(keep) {}
+
+    std::size_t run(const uint8_t *text, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            uint8_t c = text[i];
+            // Lookahead works on the raw input, so a dropped byte between "/" and "*" splits them.
+            const uint8_t c1 = i + 1 < length ? text[i + 1] : 0;
+            const uint8_t c2 = i + 2 < length ? text[i + 2] : 0;
+            const uint8_t previous = i > 0 ? text[i - 1] : 0;
+
+            if (c == '\t')
+                c = ' ';
+            else if (c != '\n' && (c < 0x20 || c >= 0x80))
+                continue;  // dropped: no output and no state change
+
+            if (step(c, c1, c2, previous))
+                ++i;  // the lookahead byte c1 was consumed
+
+            if (c == '\n')
+                lineStart_ = true;
+            else if (c != ' ')
+                lineStart_ = false;
+        }
+        return written_;
+    }
+
+private:
+    // Handles one filtered byte; true when it consumed the next input byte as well.
+    bool step(uint8_t c, uint8_t c1, uint8_t c2, uint8_t previous) {
+        switch (state_) {
+        case State::normal:
+            if (c == '"') {
+                resume_ = State::normal;
+                state_ = State::string;
+                put(c);
+            } else if (c == '/' && c1 == '*') {
+                resume_ = State::normal;
+                state_ = State::comment;
+                return true;
+            } else if (is_debug_class(c) && lineStart_ && c1 == '_' && c2 == '(') {
+                debugClass_ = c;
+                depth_ = 0;
+                decisionPending_ = true;
+                state_ = State::debug;
+                return true;
+            } else {
+                put(c);
+            }
+            return false;
+
+        case State::comment:
+            if (c == '*' && c1 == '/') {
+                state_ = resume_;
+                return true;
+            }
+            return false;
+
+        case State::string:
+            if (c == '"' && previous != '\\')
+                state_ = resume_;
+            if (resume_ != State::debug || keep_)
+                put(c);
+            return false;
+
+        case State::debug:
+            return debug_step(c, c1);
+        }
+        return false;
+    }
+
+    bool debug_step(uint8_t c, uint8_t c1) {
+        if (c == '"') {
+            resume_ = State::debug;
+            state_ = State::string;
+            put_if_kept(c);
+            return false;
+        }
+        if (c == '/' && c1 == '*') {
+            resume_ = State::debug;
+            state_ = State::comment;
+            return true;
+        }
+        if (c == '(') {
+            ++depth_;
+            put_if_kept(c);
+        } else if (c == ')') {
+            --depth_;
+            if (depth_ == 0) {
+                // The statement's own closing parenthesis is never written.
+                state_ = State::normal;
+                keep_ = false;
+            } else {
+                put_if_kept(c);
+            }
+        } else {
+            put_if_kept(c);
+        }
+        // The decision follows the statement's own "(", so that parenthesis is never written.
+        if (decisionPending_ && depth_ > 0) {
+            keep_ = class_kept();
+            decisionPending_ = false;
+        }
+        return false;
+    }
+
+    bool class_kept() const {
+        switch (debugClass_) {
+        case 'A': return keepClasses_.a;
+        case 'B': return keepClasses_.b;
+        default: return keepClasses_.c;
+        }
+    }
+
+    void put(uint8_t c) { out_[written_++] = c; }
+    void put_if_kept(uint8_t c) {
+        if (keep_)
+            put(c);
+    }
+
+    uint8_t *out_;
+    std::size_t written_ = 0;
+    KeepClasses keepClasses_;
+    State state_ = State::normal;
+    State resume_ = State::normal;
+    bool lineStart_ = true;
+    int64_t depth_ = 0;
+    uint8_t debugClass_ = 0;
+    bool keep_ = false;
+    bool decisionPending_ = false;
+};
+
+} // namespace
+
+std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep) {
+    return Filter(out, keep).run(text, length);
+}
+
+} // namespace vtx::build

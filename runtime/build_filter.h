@@ -1,0 +1,24 @@
+// build_filter.h - the single-pass text filter that turns editor text into a built script.
+//
+// The filter removes block comments, carriage returns, other control characters and every byte from
+// 0x80 up, turns tabs into blanks, and keeps or removes the debug statements A_(...), B_(...) and
+// C_(...) written at the start of a line, per class.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vtx::build {
+
+// Whether the content of a debug statement of class A, B or C stays in the built text.
+struct KeepClasses {
+    bool a = true;
+    bool b = true;
+    bool c = true;
+};
+
+// Filters length bytes of text into out, which must have room for length bytes (the output is
+// never longer than the input). Returns the number of bytes written.
+std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep);
+
+} // namespace vtx::build

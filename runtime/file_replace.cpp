@@ -1,0 +1,71 @@
+// file_replace.cpp - write a temporary file beside the target, then rename it over the target.
+#include "runtime/file_replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vtx {
+namespace {
+
+std::string folder_of(const std::string &name) {
+    const auto slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Creates a fresh temporary file in folder; returns its descriptor or -1 with errno set.
+int create_temporary(const std::string &folder, std::string &path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + ".vtx-build-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool write_all(int fd, const uint8_t *data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t length) {
+    const std::string target = name;
+    std::string temporary;
+    const int fd = create_temporary(folder_of(target), temporary);
+    if (fd < 0)
+        return {ReplaceResult::create, errno};
+
+    int error = 0;
+    if (!write_all(fd, data, length) || fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return {ReplaceResult::write, error};
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+        return {ReplaceResult::create, error};
+    }
+    return {};
+}
+
+} // namespace vtx

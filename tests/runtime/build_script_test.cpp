@@ -1,0 +1,149 @@
+// Build preprocessor through its export: filtered text, keep flags, file replacement, failures.
+#include "engine/vtx.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct BuildCase {
+    const char *what;
+    std::string source;
+    std::string built;
+    int32_t keepA = 1, keepB = 1, keepC = 1;
+};
+
+std::string build(const vtxtest::TempDir &dir, const std::string &source, int32_t a, int32_t b, int32_t c,
+                  int32_t *result = nullptr) {
+    const std::string out = dir.file("out.scir");
+    const int32_t r = DLL_SI_CreateBuildScript(source.data(), static_cast<int32_t>(source.size()), out.c_str(), a, b, c);
+    if (result)
+        *result = r;
+    return vtxtest::read_file(out);
+}
+
+TEST(BuildScript, FiltersTextAndDebugStatements) {
+    const BuildCase cases[] = {
+        {"plain text passes", "int x;\nx = 1;\n", "int x;\nx = 1;\n"},
+        {"block comment removed", "a/* c\n d */b;", "ab;"},
+        {"comment ends at the first star-slash", "a/* x **/b", "ab"},
+        {"line comment has no meaning", "a; // b\n", "a; // b\n"},
+        {"tab-indented kept statement", "\tA_(x = 1);", " x = 1;"},
+        {"tab-indented removed statement", "\tA_(x = 1);", " ;", 0, 1, 1},
+        {"statement not at line start", "x; A_(y);", "x; A_(y);", 0, 0, 0},
+        {"lower-case class", "a_(y);", "a_(y);", 0, 0, 0},
+        {"class D is no class", "D_(y);", "D_(y);", 0, 0, 0},
+        {"blanks keep the line start", "   B_(y);\n", "   ;\n", 1, 0, 1},
+        {"inner parentheses stay", "B_(f(g(1)));", "f(g(1));"},
+        {"parenthesis in a kept string", "C_(prtf(\")\"));\nx;", "prtf(\")\");\nx;"},
+        {"parenthesis in a removed string", "C_(prtf(\")\"));\nx;", ";\nx;", 1, 1, 0},
+        {"parenthesis in a comment", "A_(f(1 /* ) */));", "f(1 );"},
+        {"removed statement loses its line feeds", "A_(f(1,\n2));\nx;", ";\nx;", 0, 1, 1},
+        {"kept statement keeps its line feeds", "A_(f(1,\n2));\nx;", "f(1,\n2);\nx;"},
+        {"unclosed statement kept to the end", "A_(f(1);\nx;\n", "f(1);\nx;\n"},
+        {"unclosed statement removed to the end", "y;\nA_(f(1);\nx;\n", "y;\n", 0, 1, 1},
+        {"classes decided separately", "A_(a);\nB_(b);\nC_(c);\n", "a;\n;\nc;\n", 1, 0, 1},
+        {"class letters inside a statement are text", "A_(B_(x));", "B_(x);", 1, 0, 0},
+        {"keep flag -1 removes", "A_(x);", ";", -1, 1, 1},
+        {"keep flag 2 removes", "C_(x);", ";", 1, 1, 2},
+        {"only the low 16 bits of a flag count", "B_(x);", "x;", 1, 0x10001, 1},
+        {"CR LF becomes LF", "a;\r\nb;\r\n", "a;\nb;\n"},
+        {"carriage return keeps the line start", "x;\r\nA_(y);", "x;\n;", 0, 1, 1},
+        {"bytes from 0x80 up dropped, DEL kept", "\"caf\xE9\"/*\xE9*/a\x7F\x80\xFF;", "\"caf\"a\x7F;"},
+        {"control bytes dropped", std::string("a\x01\x1B\0b", 5), "ab"},
+        {"comment markers inside a string stay", "s = \"/* x */\";", "s = \"/* x */\";"},
+        {"escaped quote does not end a string", "\"a\\\"/*\"/*c*/d", "\"a\\\"/*\"d"},
+        {"statement text inside a string stays", "\"\nA_(x)\"", "\"\nA_(x)\"", 0, 0, 0},
+        {"a comment clears the line start", "/* c */A_(x);", "A_(x);", 0, 0, 0},
+        {"class letter at the end of the text", "x;\nA_", "x;\nA_"},
+        {"only a comment gives an empty file", "/* only */", ""},
+    };
+    vtxtest::TempDir dir;
+    for (const BuildCase &c : cases) {
+        int32_t result = -1;
+        EXPECT_EQ(build(dir, c.source, c.keepA, c.keepB, c.keepC, &result), c.built) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+    }
+}
+
+TEST(BuildScript, ReadsExactlyLengthBytes) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.file("part.scir");
+    const char text[] = "a;b;c;";
+    ASSERT_EQ(DLL_SI_CreateBuildScript(text, 2, out.c_str(), 1, 1, 1), 0);
+    EXPECT_EQ(vtxtest::read_file(out), "a;");
+}
+
+TEST(BuildScript, RejectsMissingArgumentsAndCreatesNoFile) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.file("none.scir");
+    EXPECT_EQ(DLL_SI_CreateBuildScript("x;", 0, out.c_str(), 1, 1, 1), 20);
+    EXPECT_EQ(DLL_SI_CreateBuildScript("x;", -5, out.c_str(), 1, 1, 1), 20);
+    EXPECT_EQ(DLL_SI_CreateBuildScript(nullptr, 2, out.c_str(), 1, 1, 1), 20);
+    EXPECT_EQ(DLL_SI_CreateBuildScript("x;", 2, nullptr, 1, 1, 1), 20);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(BuildScript, ReplacesAnExistingFileWhole) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.write("old.scir", "a much longer old content\n");
+    ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, out.c_str(), 1, 1, 1), 0);
+    EXPECT_EQ(vtxtest::read_file(out), "new;");
+    // No temporary file is left beside the target.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(BuildScript, ReportsAFileThatCannotBeCreated) {
+    vtxtest::TempDir dir;
+    const std::string missing = dir.file("no/such/folder/x.scir");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_CreateBuildScript("x;", 2, missing.c_str(), 1, 1, 1), 20);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CreateFile error: 2\n");
+
+    // A folder of the target's name cannot be replaced by a file.
+    const std::string folder = dir.file("taken.scir");
+    std::filesystem::create_directory(folder);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_CreateBuildScript("x;", 2, folder.c_str(), 1, 1, 1), 20);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CreateFile error: " + std::to_string(EISDIR) + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A write that fails part-way leaves the previous built file as it was and no partial file.
+TEST(BuildScript, FailedWriteKeepsThePreviousFile) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.write("keep.scir", "previous;\n");
+    const std::string source(4096, 'x');
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStdout();
+    const int32_t result = DLL_SI_CreateBuildScript(source.data(), static_cast<int32_t>(source.size()), out.c_str(), 1, 1, 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result, 20);
+    EXPECT_EQ(printed, "WriteFile error: " + std::to_string(EFBIG) + "\n");
+    EXPECT_EQ(vtxtest::read_file(out), "previous;\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+} // namespace
