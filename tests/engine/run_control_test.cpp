@@ -17,8 +17,9 @@ int16_t g_running = -1;
 int g_outputs = 0;
 
 void stop_after_three(const CallbackRecord *) {
-    if (++g_outputs == 3)
+    if (++g_outputs == 3) {
         EXPECT_EQ(DLL_SI_InterpretStop(g_running), 0);
+    }
 }
 
 int32_t g_lastError = 0;
@@ -106,8 +107,9 @@ TEST(RunControl, FullMemoryAreas) {
 namespace {
 int16_t g_other = -1;
 void create_other_instance(const CallbackRecord *) {
-    if (g_other < 0)
+    if (g_other < 0) {
         EXPECT_EQ(DLL_SI_CreateInterpreter(&g_other, 100, nullptr, nullptr), 0);
+    }
 }
 void destroy_running_instance(const CallbackRecord *) { DLL_SI_DestroyInterpreter(g_running); }
 void interpret_again(const CallbackRecord *) { EXPECT_EQ(DLL_SI_Interpret(g_running), 11); }
@@ -147,8 +149,9 @@ TEST(RunControl, CallbacksThatReenterTheLibraryDoNotBreakIt) {
         DLL_SI_DestroyScript(script);
         g_running = interpreter;
         DLL_SI_Interpret(interpreter);
-        if (cb != interpret_again)
+        if (cb != interpret_again) {
             EXPECT_NE(g_lastError, 0);   // the run ended with an error instead of touching freed memory
+        }
         DLL_SI_DestroyInterpreter(interpreter);
     }
 }
