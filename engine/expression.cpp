@@ -44,15 +44,27 @@ int32_t shift_right(int32_t a, int32_t n) {
     return n >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
 }
 
-bool is_relational(uint8_t t) {
-    switch (t) {
-    case tok::kBitOr: case tok::kBitAnd: case '^': case '<': case '>': case tok::kLessEqual:
-    case tok::kGreaterEqual: case tok::kShiftLeft: case tok::kShiftRight:
-        return true;
-    default:
-        return false;
+constexpr int kLogicalOrLevel = 2;
+constexpr int kMultiplicative = 7;
+
+// Precedence level of a binary operator token: 2 logical or, 3 logical and, 4 equality,
+// 5 relational, shift and bitwise, 6 additive, 7 multiplicative; 0 for any other token.
+struct LevelTable {
+    uint8_t level[256] = {};
+    constexpr LevelTable() {
+        level[tok::kLogicalOr] = 2;
+        level[tok::kLogicalAnd] = 3;
+        level[tok::kEqual] = level[tok::kNotEqual] = 4;
+        for (uint8_t op : {tok::kBitOr, tok::kBitAnd, uint8_t('^'), uint8_t('<'), uint8_t('>'), tok::kLessEqual,
+                           tok::kGreaterEqual, tok::kShiftLeft, tok::kShiftRight})
+            level[op] = 5;
+        level['+'] = level['-'] = 6;
+        level['*'] = level['/'] = level['%'] = 7;
     }
-}
+};
+constexpr LevelTable kLevels;
+
+int binary_level(uint8_t op) { return kLevels.level[op]; }
 
 int32_t relate(uint8_t op, int32_t l, int32_t r) {
     switch (op) {
@@ -133,7 +145,7 @@ int32_t Interpreter::full_expression() {
 // ---- level 1: assignment ----
 
 void Interpreter::assignment(Value &v) {
-    logical_or(v);
+    binary(v, kLogicalOrLevel);
     const uint8_t op = peek();
     if (!is_assignment(op))
         return;
@@ -190,69 +202,40 @@ void Interpreter::compound_assign(Value &target, uint8_t op, int32_t right) {
 }
 
 // ---- levels 2 to 7: binary operators ----
+//
+// One loop serves the six binary levels (precedence climbing). It reads exactly what a routine per
+// level would: the right operand of an operator of level k is read at level k, so a chain of one
+// level groups to the right; after an operator of level k only operators of level k or looser can
+// follow; and >> reads its right operand at the multiplicative level, after which the loop goes on
+// with relational operators only.
 
-void Interpreter::logical_or(Value &v) {
-    logical_and(v);
-    while (peek() == tok::kLogicalOr) {
+void Interpreter::binary(Value &v, int minLevel) {
+    unary(v);
+    int ceiling = kMultiplicative;
+    for (;;) {
+        const uint8_t op = peek();
+        const int level = binary_level(op);
+        if (level < minLevel || level > ceiling)
+            return;
         advance();
         const int32_t l = take(v);
         Value right;
-        logical_or(right);
-        const int32_t r = take(right);   // both operands are always evaluated
-        set_result(v, l != 0 || r != 0);
+        binary(right, op == tok::kShiftRight ? kMultiplicative : level);
+        const int32_t r = take(right);
+        combine(v, op, l, right, r);
+        ceiling = level;
     }
 }
 
-void Interpreter::logical_and(Value &v) {
-    equality(v);
-    while (peek() == tok::kLogicalAnd) {
-        advance();
-        const int32_t l = take(v);
-        Value right;
-        logical_and(right);
-        const int32_t r = take(right);
-        set_result(v, l != 0 && r != 0);
-    }
-}
-
-void Interpreter::equality(Value &v) {
-    relational(v);
-    for (uint8_t op = peek(); op == tok::kEqual || op == tok::kNotEqual; op = peek()) {
-        advance();
-        const int32_t l = take(v);
-        Value right;
-        equality(right);
-        const int32_t r = take(right);
-        set_result(v, op == tok::kEqual ? l == r : l != r);
-    }
-}
-
-void Interpreter::relational(Value &v) {
-    additive(v);
-    for (uint8_t op = peek(); is_relational(op); op = peek()) {
-        advance();
-        const int32_t l = take(v);
-        Value right;
-        if (op == tok::kShiftRight)
-            multiplicative(right);   // >> groups to the left: the loop takes the next operator
-        else
-            relational(right);
-        const int32_t r = take(right);
-        set_result(v, relate(op, l, r));
-    }
-}
-
-void Interpreter::additive(Value &v) {
-    multiplicative(v);
-    for (uint8_t op = peek(); op == '+' || op == '-'; op = peek()) {
-        advance();
-        const int32_t l = take(v);
-        Value right;
-        additive(right);
-        const int32_t r = take(right);
-        if (op == '+') {
-            set_result(v, wrap_add(l, wrap_mul(scale(v), r)));
-        } else if (v.level >= 1 && right.level >= 1) {
+void Interpreter::combine(Value &v, uint8_t op, int32_t l, const Value &right, int32_t r) {
+    switch (op) {
+    case tok::kLogicalOr: set_result(v, l != 0 || r != 0); return;   // both operands are always evaluated
+    case tok::kLogicalAnd: set_result(v, l != 0 && r != 0); return;
+    case tok::kEqual: set_result(v, l == r); return;
+    case tok::kNotEqual: set_result(v, l != r); return;
+    case '+': set_result(v, wrap_add(l, wrap_mul(scale(v), r))); return;
+    case '-':
+        if (v.level >= 1 && right.level >= 1) {
             // Pointer difference: element count as an int.
             if (v.level != right.level)
                 raise_error(kErrMemoryRange);
@@ -262,18 +245,11 @@ void Interpreter::additive(Value &v) {
         } else {
             set_result(v, wrap_sub(l, wrap_mul(scale(v), r)));
         }
-    }
-}
-
-void Interpreter::multiplicative(Value &v) {
-    unary(v);
-    for (uint8_t op = peek(); op == '*' || op == '/' || op == '%'; op = peek()) {
-        advance();
-        const int32_t l = take(v);
-        Value right;
-        multiplicative(right);
-        const int32_t r = take(right);
-        set_result(v, op == '*' ? wrap_mul(l, r) : op == '/' ? divide(l, r) : remainder(l, r));
+        return;
+    case '*': set_result(v, wrap_mul(l, r)); return;
+    case '/': set_result(v, divide(l, r)); return;
+    case '%': set_result(v, remainder(l, r)); return;
+    default: set_result(v, relate(op, l, r)); return;
     }
 }
 

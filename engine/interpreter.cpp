@@ -73,19 +73,17 @@ uint32_t Interpreter::intern(std::string_view name) {
     return names_.intern(name);
 }
 
-const Interpreter::TokenInfo &Interpreter::info(uint32_t pos) {
+const Interpreter::TokenInfo &Interpreter::refresh_info(uint32_t pos) {
     if (pos < tokenEnd_) {
         TokenInfo &t = tokens_[pos];
-        if (t.stamp != tokenGeneration_) {
-            const TokenInfo fresh = decode(pos);
-            t.stamp = fresh.stamp;
-            t.next = fresh.next;
-            t.value = fresh.value;
-            // A token whose text runs out of the token area depends on bytes that may change
-            // unseen: it is decoded again every time.
-            if (fresh.next > tokenEnd_)
-                t.stamp = 0;
-        }
+        const TokenInfo fresh = decode(pos);
+        t.stamp = fresh.stamp;
+        t.next = fresh.next;
+        t.value = fresh.value;
+        // A token whose text runs out of the token area depends on bytes that may change unseen:
+        // it is decoded again every time.
+        if (fresh.next > tokenEnd_)
+            t.stamp = 0;
         return t;
     }
     scratch_ = decode(pos);
@@ -179,10 +177,7 @@ void Interpreter::begin_operation() {
     stackFloor_ = floor;
 }
 
-void Interpreter::check_stack() {
-    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackFloor_)
-        raise_error(kErrSymbolsFull);
-}
+void Interpreter::stack_exhausted() { raise_error(kErrSymbolsFull); }
 
 void Interpreter::poll_stop() {
     if (engine().stopRequest.load(std::memory_order_relaxed) || destroyed.load(std::memory_order_relaxed))

@@ -122,7 +122,12 @@ private:
     uint32_t text_end(uint32_t pos) const;     // position after the zero that ends the text at pos
     std::string_view text() const;             // text of the token at the cursor
     TokenInfo decode(uint32_t pos);
-    const TokenInfo &info(uint32_t pos);
+    const TokenInfo &info(uint32_t pos) {
+        if (pos < tokenEnd_ && tokens_[pos].stamp == tokenGeneration_)
+            return tokens_[pos];
+        return refresh_info(pos);
+    }
+    const TokenInfo &refresh_info(uint32_t pos);
     uint32_t token_value() { return info(cursor_).value; }
     void advance() {
         previous_ = cursor_;
@@ -132,7 +137,11 @@ private:
     void expect(uint8_t code);
     [[noreturn]] void fail_missing();
     void skip_bracketed(uint8_t open, uint8_t close);
-    void check_stack();
+    void check_stack() {
+        if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackFloor_)
+            stack_exhausted();
+    }
+    [[noreturn]] void stack_exhausted();
     void poll_stop();
 
     // ---- symbols and data (symbols.cpp) ----
@@ -157,12 +166,8 @@ private:
     int32_t full_expression();
     void assignment(Value &v);
     void compound_assign(Value &target, uint8_t op, int32_t right);
-    void logical_or(Value &v);
-    void logical_and(Value &v);
-    void equality(Value &v);
-    void relational(Value &v);
-    void additive(Value &v);
-    void multiplicative(Value &v);
+    void binary(Value &v, int minLevel);
+    void combine(Value &v, uint8_t op, int32_t left, const Value &right, int32_t r);
     void unary(Value &v);
     void postfix(Value &v);
     void primary(Value &v);

@@ -8,9 +8,13 @@
 
 namespace vtx::memory {
 
-namespace {
-
+namespace detail {
 MemoryRange g_current;
+} // namespace detail
+
+using detail::g_current;
+
+namespace {
 
 struct LiveBlock {
     uint32_t base;
@@ -22,16 +26,6 @@ constexpr uint32_t kFirstBase = 0x00100000;
 constexpr uint32_t kLastBase = 0xFFE00000;
 
 } // namespace
-
-bool check(uint32_t addr, int64_t length) {
-    if (!g_current.owner || length < 0)
-        return false;
-    uint64_t start = g_current.base;
-    uint64_t end = start + g_current.size;
-    return addr >= start && static_cast<uint64_t>(addr) + static_cast<uint64_t>(length) <= end;
-}
-
-uint8_t *at(uint32_t addr) { return g_current.host + (addr - g_current.base); }
 
 int32_t string_length(uint32_t addr) {
     if (!check(addr, 0))
@@ -45,42 +39,6 @@ int32_t string_length(uint32_t addr) {
 void will_write(uint32_t addr, uint32_t length) {
     if (g_current.owner)
         g_current.owner->note_write(addr - g_current.base, length);
-}
-
-bool read_u8(uint32_t addr, uint8_t &out) {
-    if (!check(addr, 1))
-        return false;
-    out = *at(addr);
-    return true;
-}
-
-bool read_i32(uint32_t addr, int32_t &out) {
-    if (!check(addr, 4))
-        return false;
-    const uint8_t *p = at(addr);
-    out = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-    return true;
-}
-
-bool write_u8(uint32_t addr, uint8_t value) {
-    if (!check(addr, 1))
-        return false;
-    will_write(addr, 1);
-    *at(addr) = value;
-    return true;
-}
-
-bool write_i32(uint32_t addr, int32_t value) {
-    if (!check(addr, 4))
-        return false;
-    will_write(addr, 4);
-    uint8_t *p = at(addr);
-    uint32_t v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-    return true;
 }
 
 const MemoryRange &current() { return g_current; }

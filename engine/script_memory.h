@@ -21,13 +21,21 @@ struct MemoryRange {
 
 namespace memory {
 
+namespace detail {
+extern MemoryRange g_current;
+} // namespace detail
+
 // The memory-range check: true exactly when base <= addr, length >= 0 and addr + length <= end
 // (unsigned comparison). Length 0 tests that addr lies inside the block or at its end.
-bool check(uint32_t addr, int64_t length);
+inline bool check(uint32_t addr, int64_t length) {
+    const MemoryRange &r = detail::g_current;
+    return r.owner && length >= 0 && addr >= r.base &&
+           static_cast<uint64_t>(addr) + static_cast<uint64_t>(length) <= static_cast<uint64_t>(r.base) + r.size;
+}
 
 // Host pointer for a script address inside the current range. Call only after check() passed
 // for every byte that will be touched.
-uint8_t *at(uint32_t addr);
+inline uint8_t *at(uint32_t addr) { return detail::g_current.host + (addr - detail::g_current.base); }
 
 // Length of the zero-terminated string at addr when the string and its terminator lie inside the
 // current range; -1 when addr is outside or no terminator is found before the end of the block.
@@ -38,10 +46,41 @@ int32_t string_length(uint32_t addr);
 void will_write(uint32_t addr, uint32_t length);
 
 // Checked scalar access used by the evaluator: false when the bytes are not all in range.
-bool read_u8(uint32_t addr, uint8_t &out);
-bool read_i32(uint32_t addr, int32_t &out);
-bool write_u8(uint32_t addr, uint8_t value);
-bool write_i32(uint32_t addr, int32_t value);
+inline bool read_u8(uint32_t addr, uint8_t &out) {
+    if (!check(addr, 1))
+        return false;
+    out = *at(addr);
+    return true;
+}
+
+inline bool read_i32(uint32_t addr, int32_t &out) {
+    if (!check(addr, 4))
+        return false;
+    const uint8_t *p = at(addr);
+    out = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    return true;
+}
+
+inline bool write_u8(uint32_t addr, uint8_t value) {
+    if (!check(addr, 1))
+        return false;
+    will_write(addr, 1);
+    *at(addr) = value;
+    return true;
+}
+
+inline bool write_i32(uint32_t addr, int32_t value) {
+    if (!check(addr, 4))
+        return false;
+    will_write(addr, 4);
+    uint8_t *p = at(addr);
+    const uint32_t v = static_cast<uint32_t>(value);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+    return true;
+}
 
 // The current range itself (engine internals).
 const MemoryRange &current();

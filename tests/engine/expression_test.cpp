@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"x = 2;", "x & 1 == 0", "1"}, ExprCase{"x = 3;", "x & 1 == 0", "0"},
         // >> groups to the left and takes its right operand from the multiplicative level
         ExprCase{"", "256 >> 2 >> 3", "8"}, ExprCase{"", "64 >> 2 * 2", "4"},
+        ExprCase{"", "16 >> 1 < 9", "1"}, ExprCase{"", "8 >> 1 == 4", "1"}, ExprCase{"", "1 << 2 >> 1", "2"},
+        ExprCase{"", "2 * 3 + 4 * 5 - 6", "20"}, ExprCase{"", "1 - 2 * 3 - 4", "-1"},
+        ExprCase{"", "10 - 2 == 8 && 3 < 4 + 1 || 0", "1"}, ExprCase{"", "1 == 2 == 0", "0"},
         ExprCase{"", "-1 >> 28", "15"}, ExprCase{"", "1 << 32", "0"}, ExprCase{"", "1 << 31", "-2147483648"},
         ExprCase{"", "1 << 257", "2"}, ExprCase{"", "7 ^ 2 | 8", "13"},
         // signed division and remainder, wrap-around
@@ -90,6 +93,7 @@ TEST(ExpressionErrors, Table) {
         {"p = 12; x = *p;", 21},    // an address outside the block
         {"x = (1 + 2;", 16},        {"x = a[1;", 16},
         {"x = 1 >> 2 + 3;", 16},    // + 3 left unread
+        {"x = 1 < 2 >> 1 - 1;", 16},
         {"x = a[1][2];", 16},
         {"x = 1; x++ = 2;", 7},
     };
