@@ -1,0 +1,110 @@
+// calls.cpp - calls of script functions and of intrinsic and module functions.
+//
+// Arguments are evaluated left to right in the caller's scope into 4-byte cells of the data area.
+// A script function's parameters are then read from its definition and entered as symbols of a new
+// frame; the body runs with that frame as scope.
+#include "engine/intrinsic_table.h"
+#include "engine/interpreter.h"
+#include "engine/script_error.h"
+
+namespace vtx {
+
+namespace {
+// The engine's two fixed availability settings: A off, B on (no call is refused).
+constexpr bool kAvailabilityA = false;
+constexpr bool kAvailabilityB = true;
+} // namespace
+
+// `( arg, ... )` at the cursor: returns the argument count; the values are in cells from the data
+// top as it was on entry.
+int32_t Interpreter::collect_arguments() {
+    expect('(');
+    int32_t count = 0;
+    if (peek() == ')') {
+        advance();
+        return count;
+    }
+    for (;;) {
+        const uint32_t cellAt = allocate_data(4);
+        Value v;
+        assignment(v);
+        const int32_t value = take(v);
+        poll_stop();
+        set_cell(cellAt, value);
+        ++count;
+        if (peek() != ',')
+            break;
+        advance();
+    }
+    expect(')');
+    return count;
+}
+
+int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt, uint32_t returnPoint) {
+    poll_stop();
+    const uint32_t definition = static_cast<uint32_t>(position) - base_;
+    if (definition >= size_)
+        fail_missing();
+    move_to(definition);
+    expect('(');
+    const uint32_t frame = symbolTop_;
+    for (int32_t j = 0; j < argc; ++j) {
+        const uint8_t t = peek();
+        if (t != tok::kChar && t != tok::kInt)
+            raise_error(kErrParameterType);
+        advance();
+        SymbolSpec spec;
+        spec.type = t == tok::kChar ? kTypeChar : kTypeInt;
+        while (peek() == '*') {
+            advance();
+            ++spec.level;
+        }
+        if (peek() != tok::kIdentifier)
+            fail_missing();
+        spec.name = text();
+        spec.nameAddress = base_ + cursor_ + 1;
+        spec.value = cell(argsAt + 4 * static_cast<uint32_t>(j));
+        add_symbol(spec, frame);
+        advance();
+        if (j + 1 < argc)
+            expect(',');
+    }
+    dataTop_ = argsAt;
+    expect(')');   // a parameter list longer than the arguments stops here
+
+    const uint32_t callerScope = scope_;
+    scope_ = frame;
+    block_statement();
+    scope_ = callerScope;
+    release_symbols(frame);
+    returnFlag_ = false;
+    breakFlag_ = false;
+    move_to(returnPoint);
+    return returnValue_;
+}
+
+int32_t Interpreter::call_intrinsic(const Callee &callee, int32_t argc, uint32_t argsAt) {
+    if ((kAvailabilityA && callee.availA != 1) || (!kAvailabilityB && callee.availB != 1))
+        raise_error(kErrUnavailable);
+    if (argc < callee.minArgs || argc > callee.maxArgs)
+        raise_error(kErrArgumentCount);
+    int32_t result = 0;
+    const uint32_t table = callee.kind & ~0xFFu, index = callee.kind & 0xFFu;
+    if (table == kKindIntrinsic && index < kIntrinsicCount) {
+        // The intrinsic receives a copy of its cells, padded with zeros up to the largest count a
+        // record can claim, so that it never reads beyond the arguments supplied.
+        int32_t args[256] = {};
+        for (int32_t j = 0; j < argc; ++j)
+            args[j] = cell(argsAt + 4 * static_cast<uint32_t>(j));
+        result = kIntrinsicTable[index].function(args, argc);
+    }
+    returnValue_ = result;
+    dataTop_ = argsAt;
+    if (g_intrinsic_failure) {
+        g_intrinsic_failure = false;
+        raise_error(kErrIntrinsicFailed);
+    }
+    return result;
+}
+
+} // namespace vtx

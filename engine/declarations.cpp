@@ -1,0 +1,121 @@
+// declarations.cpp - variable declarations (global and local) and function definitions.
+#include "engine/interpreter.h"
+#include "engine/script_error.h"
+
+namespace vtx {
+
+// `char` or `int`, declarators separated by ',', then ';'. Sizes and initialisers are full
+// expressions evaluated now, in the current scope.
+void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
+    const uint8_t type = peek() == tok::kChar ? kTypeChar : kTypeInt;
+    advance();
+    bool unsized = false;
+    for (;;) {
+        uint8_t level = 0;
+        while (peek() == '*') {
+            advance();
+            ++level;
+        }
+        if (peek() != tok::kIdentifier)
+            fail_missing();
+        SymbolSpec spec;
+        spec.name = text();
+        spec.nameAddress = base_ + cursor_ + 1;
+        spec.type = type;
+        spec.level = level;
+        const uint32_t rec = add_symbol(spec, duplicateLimit);
+        if (global)
+            globalsBottom_ = symbolTop_;   // later initialisers see every global entered so far
+        advance();
+
+        if (peek() == '[') {
+            advance();
+            if (peek() == ']') {
+                advance();
+                set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
+                unsized = true;
+            } else {
+                const int64_t element = (type == kTypeChar && level == 0) ? 1 : 4;
+                const int32_t count = full_expression();
+                const int64_t bytes = element * count;
+                if (bytes <= 0)
+                    raise_error(kErrArraySize);
+                if (bytes > size_)
+                    raise_error(kErrDataFull);
+                const uint32_t storage = allocate_data(static_cast<uint32_t>((bytes + 3) & ~int64_t{3}));
+                set_rec_i32(rec, record::kValue, static_cast<int32_t>(base_ + storage));
+                set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
+                expect(']');
+                if (peek() == '=') {
+                    advance();
+                    if (peek() == '{')
+                        unsized = false;   // a brace list clears the unsized mark
+                    array_initialiser(rec, count);
+                }
+            }
+        } else if (peek() == '=') {
+            advance();
+            set_rec_i32(rec, record::kValue, full_expression());
+        }
+        if (peek() != ',')
+            break;
+        advance();
+    }
+    if (unsized)
+        raise_error(kErrArraySize);
+    expect(';');
+}
+
+// After `name[count] =`: a brace list, a string literal, or an expression that replaces the address.
+void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
+    const uint8_t type = rec_u8(rec, record::kType);
+    const bool bytes = type == kTypeChar && rec_u8(rec, record::kLevel) == 1;
+    const uint32_t storage = static_cast<uint32_t>(rec_i32(rec, record::kValue));
+    if (peek() == '{') {
+        advance();
+        for (int32_t n = 0;; ++n) {
+            const int32_t value = full_expression();
+            if (n >= count)
+                raise_error(kErrArraySize);
+            const uint32_t at = storage + static_cast<uint32_t>(n) * (bytes ? 1 : 4);
+            const bool ok = bytes ? memory::write_u8(at, static_cast<uint8_t>(value)) : memory::write_i32(at, value);
+            if (!ok)
+                raise_error(kErrMemoryRange);
+            if (peek() != ',')
+                break;
+            advance();
+        }
+        expect('}');
+    } else if (peek() == tok::kString) {
+        const std::string_view literal = text();
+        if (!bytes || static_cast<int64_t>(literal.size()) + 1 > count)
+            raise_error(kErrArraySize);
+        if (!memory::check(storage, static_cast<int64_t>(literal.size()) + 1))
+            raise_error(kErrMemoryRange);
+        memory::will_write(storage, static_cast<uint32_t>(literal.size()) + 1);
+        uint8_t *to = memory::at(storage);
+        for (size_t i = 0; i < literal.size(); ++i)
+            to[i] = static_cast<uint8_t>(literal[i]);
+        to[literal.size()] = 0;
+        advance();
+    } else {
+        set_rec_i32(rec, record::kValue, full_expression());
+    }
+}
+
+// `name ( parameters ) { body }`: only the name and position are entered now; the parameters and
+// the body are read when the function is called.
+void Interpreter::function_definition() {
+    SymbolSpec spec;
+    spec.name = text();
+    spec.nameAddress = base_ + cursor_ + 1;
+    spec.type = kTypeFunction;
+    advance();
+    spec.value = static_cast<int32_t>(base_ + cursor_);
+    add_symbol(spec, size_);
+    globalsBottom_ = symbolTop_;
+    skip_bracketed('(', ')');
+    skip_bracketed('{', '}');
+}
+
+} // namespace vtx

@@ -1,0 +1,110 @@
+// exports_run.cpp - measuring, loading, running and stopping scripts.
+//
+// Each of these exports is the resumption point of its operation: a script error raised anywhere
+// below ends the operation here, is reported to the error callback in force, and turns into the
+// export's own result code through the error-reported flag.
+#include "engine/engine_state.h"
+#include "engine/interpreter.h"
+#include "engine/measure.h"
+#include "engine/script_error.h"
+
+using namespace vtx;
+
+namespace {
+
+// Marks an instance busy for the duration of an export, so that it cannot be loaded or run again
+// from inside one of its own callbacks.
+class BusyScope {
+public:
+    explicit BusyScope(Interpreter &i) : instance_(i) { instance_.busy = true; }
+    ~BusyScope() { instance_.busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    Interpreter &instance_;
+};
+
+} // namespace
+
+extern "C" VTX_API int32_t DLL_SI_GetScriptParameters(int32_t script, ScriptParameters *parameters) {
+    ScriptSlot *slot = script_slot(script);
+    if (!slot || !parameters)
+        return 9;
+    Scanner &scanner = slot->scanner;
+    int32_t error = 0;
+    try {
+        measure_script(scanner);
+    } catch (const ScriptError &e) {
+        error = e.code;
+    }
+    *parameters = scanner.parameters();   // the counts reached so far, also after an error
+    if (error)
+        report_error(scanner.errorCallback(), error, scanner.source_line());
+    return take_error_reported() ? 9 : 0;
+}
+
+extern "C" VTX_API int32_t DLL_SI_GetScriptMemorySize(int32_t script, const ScriptParameters *parameters,
+                                                      int32_t *size) {
+    if (!script_slot(script) || !parameters || !size)
+        return 13;
+    *size = static_cast<int32_t>(static_cast<uint32_t>(parameters->tokenBytes) +
+                                 20u * static_cast<uint32_t>(parameters->identifiers));
+    return take_error_reported() ? 13 : 0;
+}
+
+extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
+    std::shared_ptr<Interpreter> instance = interpreter_slot(interpreter);
+    if (!instance)
+        return 10;
+    ScriptSlot *slot = script_slot(script);
+    // One load per instance, and none while the instance is busy.
+    if (!slot || instance->loaded || instance->busy)
+        return 10;
+    BusyScope busy(*instance);
+    engine().stopRequest = false;
+    instance->begin_operation();
+    Scanner &scanner = slot->scanner;
+    try {
+        instance->write_token_stream(scanner);
+    } catch (const ScriptError &e) {
+        instance->loaded = true;   // the block is spent; it cannot be loaded again
+        report_error(scanner.errorCallback(), e.code, scanner.source_line());
+        return take_error_reported() ? 10 : 0;
+    }
+    try {
+        instance->load_program();
+    } catch (const ScriptError &e) {
+        instance->loaded = true;
+        report_error(instance->error_callback(), e.code, instance->error_line());
+    }
+    return take_error_reported() ? 10 : 0;
+}
+
+extern "C" VTX_API int32_t DLL_SI_Interpret(int32_t interpreter) {
+    std::shared_ptr<Interpreter> instance = interpreter_slot(interpreter);
+    if (!instance || instance->busy)
+        return 11;
+    BusyScope busy(*instance);
+    engine().stopRequest = false;
+    instance->begin_operation();
+    try {
+        instance->run_main();
+    } catch (const ScriptError &e) {
+        report_error(instance->error_callback(), e.code, instance->error_line());
+        instance->run_end_hooks();
+        return take_error_reported() ? 11 : 0;
+    }
+    instance->run_end_hooks();
+    return take_error_reported() ? 11 : 0;
+}
+
+extern "C" VTX_API int32_t DLL_SI_InterpretStop(int32_t interpreter) {
+    // Safe from a signal handler or another thread: only atomics are touched.
+    EngineState &e = engine();
+    const int index = static_cast<int16_t>(interpreter);
+    if (index < 0 || index >= e.interpreterSlots.load() || !e.interpreterLive[index].load())
+        return 11;
+    e.stopRequest = true;
+    return 0;
+}

@@ -1,0 +1,204 @@
+// interpreter.h - an interpreter instance: its memory block and the machine that runs it.
+//
+// The block holds, from its start: the token stream (written once by the load), the data area
+// (arrays and call arguments, growing up), free space, and the symbol area (20-byte records,
+// growing down from the block end). Programs run straight from the token stream: a cursor walks
+// the tokens, loops move it back, and code that must be passed over is parsed in skip mode.
+#pragma once
+
+#include "engine/script_memory.h"
+#include "engine/symbol_index.h"
+#include "engine/tokens.h"
+#include "engine/vtx.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vtx {
+
+class Scanner;
+
+// Layout of a symbol record inside the symbol area (little-endian fields).
+namespace record {
+constexpr uint32_t kSize = 20;
+constexpr uint32_t kName = 0;     // script address of the name text; 0 for library symbols
+constexpr uint32_t kValue = 4;    // scalar value, array address, function position or table index
+constexpr uint32_t kType = 8;
+constexpr uint32_t kLevel = 9;
+constexpr uint32_t kMinArgs = 10;
+constexpr uint32_t kMaxArgs = 11;
+constexpr uint32_t kAvailA = 12;
+constexpr uint32_t kAvailB = 13;
+constexpr uint32_t kKind = 16;
+} // namespace record
+
+enum SymbolType : uint8_t { kTypeFunction = 0, kTypeChar = 1, kTypeInt = 4 };
+
+// The kind field tells script symbols from table entries and holds a table entry's index.
+constexpr uint32_t kKindScript = 0;
+constexpr uint32_t kKindIntrinsic = 0x100;
+constexpr uint32_t kKindModule = 0x200;
+
+struct Callee {
+    uint32_t kind = kKindScript;
+    uint8_t minArgs = 0, maxArgs = 0, availA = 0, availB = 0;
+};
+
+// The operand being built by the evaluator.
+struct Value {
+    int32_t value = 0;     // the value, or for an lvalue the script address of its storage
+    uint8_t type = kTypeInt;
+    uint8_t level = 0;
+    bool lvalue = false;
+    Callee callee;
+
+    static Value integer(int32_t v) { return Value{v, kTypeInt, 0, false, {}}; }
+};
+
+struct SymbolSpec {
+    std::string_view name;
+    uint32_t nameAddress = 0;
+    int32_t value = 0;
+    uint8_t type = kTypeInt;
+    uint8_t level = 0;
+    Callee callee;
+};
+
+class Interpreter {
+public:
+    Interpreter(uint32_t size, uint32_t base, VtxCallback errorCallback);
+    ~Interpreter();
+    Interpreter(const Interpreter &) = delete;
+    Interpreter &operator=(const Interpreter &) = delete;
+
+    // The work of the exports; each raises ScriptError (the caller reports it).
+    void write_token_stream(Scanner &scanner);
+    void load_program();
+    void run_main();
+    void run_end_hooks();
+
+    // Layout and statistics.
+    uint8_t *block() { return block_.get(); }
+    uint32_t size() const { return size_; }
+    uint32_t base() const { return base_; }
+    uint32_t token_end() const { return tokenEnd_; }
+    uint32_t data_top() const { return dataTop_; }
+    uint32_t symbol_top() const { return symbolTop_; }
+    uint32_t cursor() const { return cursor_; }
+    MemoryRange range() { return MemoryRange{base_, size_, block_.get(), this}; }
+    VtxCallback error_callback() const { return errorCallback_; }
+
+    // Line of the token stream at which the last error was raised (line markers before it + 1).
+    int32_t error_line() const;
+    void begin_operation();
+
+    // A script write is about to change [offset, offset + length) of the block.
+    void note_write(uint32_t offset, uint32_t length);
+
+    bool loaded = false;
+    bool busy = false;                      // a load or run is in progress
+    std::atomic<bool> destroyed{false};     // the host destroyed it while it was busy
+
+private:
+    // ---- token stream (interpreter.cpp) ----
+    uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
+    uint8_t peek() const { return byte_at(cursor_); }
+    uint32_t skip_markers(uint32_t pos) const;
+    uint32_t text_end(uint32_t pos) const;     // position after the zero that ends the text at pos
+    std::string_view text() const;             // text of the token at the cursor
+    void advance();
+    void move_to(uint32_t pos) { cursor_ = skip_markers(pos); }
+    void expect(uint8_t code);
+    [[noreturn]] void fail_missing();
+    void skip_bracketed(uint8_t open, uint8_t close);
+    void check_stack();
+    void poll_stop();
+
+    // ---- symbols and data (symbols.cpp) ----
+    std::string_view record_name(uint32_t rec) const;
+    uint32_t search(std::string_view name, uint32_t low, uint32_t high);
+    uint32_t lookup(std::string_view name);
+    uint32_t add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit);
+    void release_symbols(uint32_t top);
+    void rebuild_index();
+    uint32_t allocate_data(uint32_t bytes);
+    int32_t rec_i32(uint32_t rec, uint32_t field) const;
+    void set_rec_i32(uint32_t rec, uint32_t field, int32_t v);
+    uint8_t rec_u8(uint32_t rec, uint32_t field) const { return block_[rec + field]; }
+    void set_rec_u8(uint32_t rec, uint32_t field, uint8_t v) { block_[rec + field] = v; }
+    int32_t cell(uint32_t offset) const;
+    void set_cell(uint32_t offset, int32_t v);
+
+    // ---- expressions (expression.cpp) ----
+    int32_t full_expression();
+    void assignment(Value &v);
+    void compound_assign(Value &target, uint8_t op, int32_t right);
+    void logical_or(Value &v);
+    void logical_and(Value &v);
+    void equality(Value &v);
+    void relational(Value &v);
+    void additive(Value &v);
+    void multiplicative(Value &v);
+    void unary(Value &v);
+    void postfix(Value &v);
+    void primary(Value &v);
+    void call(Value &v);
+    void index(Value &v);
+    int32_t take(Value &v);
+    void store(Value &target, int32_t value);
+
+    // ---- statements (statements.cpp) ----
+    void statement();
+    void skip_statement();
+    void block_statement();
+    void simple_statement();
+    void if_statement();
+    void while_statement();
+    void for_statement();
+    void break_statement();
+    void return_statement();
+
+    // ---- declarations (declarations.cpp) ----
+    void declaration(bool global, uint32_t duplicateLimit);
+    void array_initialiser(uint32_t rec, int32_t elements);
+    void function_definition();
+
+    // ---- calls (calls.cpp) ----
+    int32_t collect_arguments();
+    int32_t call_script(int32_t position, int32_t argc, uint32_t argsAt, uint32_t returnPoint);
+    int32_t call_intrinsic(const Callee &callee, int32_t argc, uint32_t argsAt);
+
+    std::unique_ptr<uint8_t[]> block_;
+    uint32_t size_;
+    uint32_t base_;
+    VtxCallback errorCallback_;
+
+    uint32_t tokenEnd_ = 0;
+    uint32_t dataTop_ = 0;
+    uint32_t symbolTop_;
+    uint32_t globalsBottom_;
+    uint32_t cursor_ = 0;
+    uint32_t lastTokenEnd_ = 0;   // just after the last token consumed
+    uint32_t errorAt_ = UINT32_MAX;
+
+    // Run state.
+    int16_t skipDepth_ = 0;
+    bool breakFlag_ = false;
+    bool returnFlag_ = false;
+    int32_t returnValue_ = 0;
+    uint32_t scope_;             // frame base of the function being run
+    uintptr_t stackFloor_ = 0;
+
+    // Caches over the token stream and the symbol area, dropped when a script writes there.
+    SymbolIndex index_;
+    bool indexDisabled_ = false;
+    uint32_t tokenGeneration_ = 1;
+    std::vector<uint32_t> bracketEnd_;
+    std::vector<uint32_t> bracketGeneration_;
+};
+
+} // namespace vtx

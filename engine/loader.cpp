@@ -1,0 +1,123 @@
+// loader.cpp - turns a script into a runnable program inside an interpreter instance.
+//
+// The load writes the token stream into the block, enters the intrinsic and module functions as
+// symbols, and walks the top level once: function definitions are registered, global variables
+// declared with their sizes and initialisers evaluated on the spot. Nothing else is compiled.
+#include "engine/intrinsic_table.h"
+#include "engine/interpreter.h"
+#include "engine/scanner.h"
+#include "engine/script_error.h"
+
+#include <cstring>
+#include <string>
+
+namespace vtx {
+
+void Interpreter::write_token_stream(Scanner &scanner) {
+    uint32_t pos = 0;
+    auto put = [&](uint8_t byte) {
+        // The stream may not pass the end of the block.
+        if (pos >= size_)
+            raise_error(kErrSymbolsFull);
+        block_[pos++] = byte;
+    };
+    std::string word;
+    for (;;) {
+        const uint32_t commentLinesBefore = scanner.comment_lines();
+        const uint8_t code = scanner.read_token(word);
+        put(code);
+        if (tok::has_text(code)) {
+            if (word.size() >= size_ - pos)
+                raise_error(kErrSymbolsFull);
+            std::memcpy(block_.get() + pos, word.data(), word.size());
+            pos += static_cast<uint32_t>(word.size());
+            put(0);
+        }
+        // Every line feed swallowed by a comment during this token leaves its own marker.
+        for (uint32_t n = scanner.comment_lines() - commentLinesBefore; n > 0; --n)
+            put(tok::kLine);
+        if (code == tok::kEnd)
+            break;
+    }
+    // Padding: 0xFF, 0, then zeros up to the first multiple of 4 at least two bytes further on.
+    const uint32_t end = (pos + 2 + 3) & ~3u;
+    if (end > size_)
+        raise_error(kErrSymbolsFull);
+    block_[pos] = tok::kEnd;
+    block_[pos + 1] = 0;
+    tokenEnd_ = dataTop_ = end;
+    bracketEnd_.assign(tokenEnd_, 0);
+    bracketGeneration_.assign(tokenEnd_, 0);
+}
+
+void Interpreter::load_program() {
+    // The intrinsic function table, then the module-function table, in table order.
+    for (int i = 0; i < kIntrinsicCount + kModuleCount; ++i) {
+        const bool intrinsic = i < kIntrinsicCount;
+        const int index = intrinsic ? i : i - kIntrinsicCount;
+        const IftEntry &entry = intrinsic ? kIntrinsicTable[index] : kModuleTable[index];
+        if (entry.start)
+            entry.start();
+        SymbolSpec spec;
+        spec.name = entry.name;
+        spec.type = kTypeFunction;
+        spec.value = index;
+        spec.callee = Callee{(intrinsic ? kKindIntrinsic : kKindModule) | static_cast<uint32_t>(index),
+                             entry.minArgs, entry.maxArgs, entry.availabilityA, entry.availabilityB};
+        add_symbol(spec, size_);
+    }
+    globalsBottom_ = symbolTop_;
+
+    move_to(0);
+    for (;;) {
+        scope_ = symbolTop_;
+        switch (peek()) {
+        case tok::kIdentifier:
+            function_definition();
+            break;
+        case tok::kChar:
+        case tok::kInt:
+            declaration(true, size_);
+            break;
+        case tok::kEnd:
+            cursor_ += 1;   // the cursor rests just after the end code
+            globalsBottom_ = symbolTop_;
+            loaded = true;
+            return;
+        default:
+            raise_error(kErrUnexpectedEnd);
+        }
+    }
+}
+
+// Runs `main()` as a full expression with an empty local scope.
+void Interpreter::run_main() {
+    skipDepth_ = 0;
+    breakFlag_ = returnFlag_ = false;
+    scope_ = symbolTop_;
+    static constexpr std::string_view kMain = "main";
+    const uint32_t rec = lookup(kMain);
+    if (rec == SymbolIndex::kNone)
+        raise_error(kErrUndeclared);
+    Value callee;
+    callee.value = static_cast<int32_t>(base_ + rec + record::kValue);
+    callee.type = rec_u8(rec, record::kType);
+    callee.lvalue = true;
+    callee.callee.kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
+    const int32_t position = take(callee);
+    if (callee.type != kTypeFunction || callee.callee.kind != kKindScript)
+        raise_error(kErrMissingToken);
+    call_script(position, 0, dataTop_, cursor_);
+    poll_stop();
+}
+
+void Interpreter::run_end_hooks() {
+    for (int i = 0; i < kIntrinsicCount; ++i)
+        if (kIntrinsicTable[i].end)
+            kIntrinsicTable[i].end();
+    for (int i = 0; i < kModuleCount; ++i)
+        if (kModuleTable[i].end)
+            kModuleTable[i].end();
+}
+
+} // namespace vtx

@@ -1,0 +1,76 @@
+// measure.cpp - the measuring pass: counts what a script will need before it is loaded.
+//
+// The pass reads the source with the same word reader as the load and estimates the token stream
+// size and the number of names that will need a symbol, so that the host can size the interpreter.
+#include "engine/measure.h"
+
+#include "engine/intrinsic_table.h"
+#include "engine/scanner.h"
+#include "engine/tokens.h"
+
+#include <cstring>
+#include <string>
+
+namespace vtx {
+
+namespace {
+bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+} // namespace
+
+void measure_script(Scanner &scanner) {
+    ScriptParameters &p = scanner.parameters();
+    bool inDeclaration = false;
+    bool functionPending = false;
+    std::string word;
+    for (;;) {
+        const WordKind kind = scanner.read_word(word);
+        const int length = static_cast<int>(word.size());
+        if (kind == WordKind::String) {
+            p.tokenBytes += length + 2;
+            continue;
+        }
+        if (kind == WordKind::CharConstant) {
+            p.tokenBytes += 1;
+            continue;
+        }
+        if (const uint8_t code = tok::keyword_code(word.data(), length)) {
+            ++p.keywords;
+            if (code == tok::kChar || code == tok::kInt)
+                inDeclaration = true;
+            if (code == tok::kLine)
+                ++p.lines;
+            else
+                ++p.tokenBytes;
+            continue;
+        }
+        const int first = static_cast<unsigned char>(word[0]);
+        if (length == 1 && tok::is_operator_char(first)) {
+            const uint8_t code = scanner.read_operator(first);
+            ++p.tokenBytes;
+            if (code == ';') {
+                inDeclaration = functionPending = false;
+            } else if (code == '{' && functionPending) {
+                ++p.identifiers;
+                inDeclaration = functionPending = false;
+            } else if (code == tok::kEnd) {
+                return;
+            }
+            continue;
+        }
+        p.tokenBytes += length + 2;
+        uint32_t value;
+        if (Scanner::parse_number(word, value)) {
+            ++p.constants;
+        } else if (is_letter(first) || first == '_') {
+            const int next = scanner.follower();
+            if (next == '(' && find_intrinsic(word.data(), length) < 0) {
+                functionPending = true;
+                inDeclaration = false;
+            } else if (inDeclaration && next > 0 && std::strchr(",=[;)", next)) {
+                ++p.identifiers;
+            }
+        }
+    }
+}
+
+} // namespace vtx

@@ -1,0 +1,128 @@
+// symbols.cpp - symbol records in the symbol area, name search, and the data area.
+#include "engine/intrinsic_table.h"
+#include "engine/interpreter.h"
+#include "engine/script_error.h"
+
+#include <cstring>
+
+namespace vtx {
+
+int32_t Interpreter::rec_i32(uint32_t rec, uint32_t field) const {
+    const uint8_t *p = block_.get() + rec + field;
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+void Interpreter::set_rec_i32(uint32_t rec, uint32_t field, int32_t v) {
+    uint8_t *p = block_.get() + rec + field;
+    uint32_t u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+    p[2] = static_cast<uint8_t>(u >> 16);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+int32_t Interpreter::cell(uint32_t offset) const {
+    return offset + 4 <= size_ ? rec_i32(offset, 0) : 0;
+}
+
+void Interpreter::set_cell(uint32_t offset, int32_t v) {
+    if (offset + 4 <= size_)
+        set_rec_i32(offset, 0, v);
+}
+
+// The name of a record: a table entry's constant name, or the text its name field points to inside
+// this block. A name that does not end inside the block matches nothing.
+std::string_view Interpreter::record_name(uint32_t rec) const {
+    uint32_t kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
+    uint32_t index = kind & 0xFF;
+    if ((kind & ~0xFFu) == kKindIntrinsic && index < kIntrinsicCount)
+        return kIntrinsicTable[index].name;
+    if ((kind & ~0xFFu) == kKindModule && index < kModuleCount)
+        return kModuleTable[index].name;
+    uint32_t offset = static_cast<uint32_t>(rec_i32(rec, record::kName)) - base_;
+    if (offset >= size_)
+        return {};
+    const uint8_t *p = block_.get() + offset;
+    const void *zero = std::memchr(p, 0, size_ - offset);
+    if (!zero)
+        return {};
+    return std::string_view(reinterpret_cast<const char *>(p), static_cast<const uint8_t *>(zero) - p);
+}
+
+void Interpreter::rebuild_index() {
+    index_.clear();
+    for (uint32_t rec = size_ - record::kSize; rec >= symbolTop_ && rec < size_; rec -= record::kSize) {
+        std::string_view name = record_name(rec);
+        // The index keys on names that only change with the token area; a name elsewhere (after a
+        // script rewrote a record) could change unseen, so searches then walk the records.
+        const uint8_t *p = reinterpret_cast<const uint8_t *>(name.data());
+        bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
+        uint32_t kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
+        if (!inTokenArea && (kind & ~0xFFu) != kKindIntrinsic && (kind & ~0xFFu) != kKindModule) {
+            indexDisabled_ = true;
+            return;
+        }
+        index_.added(rec, name);
+        if (rec < record::kSize)
+            break;
+    }
+    index_.validate();
+}
+
+// Lowest record in [low, high) with the given name, or SymbolIndex::kNone.
+uint32_t Interpreter::search(std::string_view name, uint32_t low, uint32_t high) {
+    if (!indexDisabled_ && !index_.valid())
+        rebuild_index();
+    if (!indexDisabled_)
+        return index_.find(name, low, high);
+    for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
+        if (!name.empty() && record_name(rec) == name)
+            return rec;
+    return SymbolIndex::kNone;
+}
+
+// A name in the current scope: the locals from the symbol top up to the scope, then the globals.
+uint32_t Interpreter::lookup(std::string_view name) {
+    uint32_t rec = search(name, symbolTop_, scope_);
+    if (rec == SymbolIndex::kNone)
+        rec = search(name, globalsBottom_, size_);
+    return rec;
+}
+
+uint32_t Interpreter::add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit) {
+    if (search(spec.name, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
+        raise_error(kErrDuplicate);
+    if (symbolTop_ < dataTop_ + record::kSize)
+        raise_error(kErrSymbolsFull);
+    symbolTop_ -= record::kSize;
+    const uint32_t rec = symbolTop_;
+    std::memset(block_.get() + rec, 0, record::kSize);
+    set_rec_i32(rec, record::kName, static_cast<int32_t>(spec.nameAddress));
+    set_rec_i32(rec, record::kValue, spec.value);
+    set_rec_u8(rec, record::kType, spec.type);
+    set_rec_u8(rec, record::kLevel, spec.level);
+    set_rec_u8(rec, record::kMinArgs, spec.callee.minArgs);
+    set_rec_u8(rec, record::kMaxArgs, spec.callee.maxArgs);
+    set_rec_u8(rec, record::kAvailA, spec.callee.availA);
+    set_rec_u8(rec, record::kAvailB, spec.callee.availB);
+    set_rec_i32(rec, record::kKind, static_cast<int32_t>(spec.callee.kind));
+    if (!indexDisabled_ && index_.valid())
+        index_.added(rec, spec.name);
+    return rec;
+}
+
+void Interpreter::release_symbols(uint32_t top) {
+    symbolTop_ = top;
+    if (!indexDisabled_ && index_.valid())
+        index_.released(top);
+}
+
+uint32_t Interpreter::allocate_data(uint32_t bytes) {
+    if (static_cast<uint64_t>(dataTop_) + bytes >= symbolTop_)
+        raise_error(kErrDataFull);
+    uint32_t at = dataTop_;
+    dataTop_ += bytes;
+    return at;
+}
+
+} // namespace vtx

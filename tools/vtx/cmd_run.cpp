@@ -1,0 +1,43 @@
+// cmd_run.cpp - `vtx run FILE`: measure, load and interpret a script.
+#include "command.h"
+#include "engine_session.h"
+#include "script_input.h"
+
+namespace vtxcli {
+namespace {
+
+const char kUsage[] =
+    "Usage: vtx run [--release] [--disable A,B,C] FILE\n"
+    "\n"
+    "Measures, loads and runs the script FILE; its prtf output goes to standard output as it is\n"
+    "produced. A .sc source is built first (Debug keeps every debug statement class, --release\n"
+    "drops them all, --disable drops the named classes). Ctrl-C stops the script.\n"
+    "\n"
+    "A script error is reported on standard error as FILE:LINE: error N: meaning, where FILE is the\n"
+    "built file the engine read.\n"
+    "Exit status: 0 success, 1 script error, 2 usage or file error.\n";
+
+extern const Command kRun;
+
+int run(const std::vector<std::string> &argsIn) {
+    std::vector<std::string> args = argsIn;
+    BuildOptions build;
+    std::string error;
+    if (!take_build_options(args, build, error))
+        return usage_error(kRun, error);
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+        return usage_error(kRun, args.empty() ? "a script file is required" : "expected one script file");
+    const std::string file = prepare_script(args[0], build);
+    if (file.empty())
+        return kExitUsage;
+    EngineSession session(file);
+    if (!session.measure() || !session.load(print_output) || !session.run())
+        return session.failure_code();
+    return kExitOk;
+}
+
+const Command kRun{"run", "run a script and show its output", kUsage, run};
+const CommandRegistration registration(kRun);
+
+} // namespace
+} // namespace vtxcli
