@@ -20,7 +20,9 @@ void print_output(const CallbackRecord *record) {
 }
 
 void print_error(const CallbackRecord *record) {
-    if (record)
+    if (record && record->number == 25)
+        std::fprintf(stderr, "vtx-modsim: script stopped\n");
+    else if (record)
         std::fprintf(stderr, "vtx-modsim: script error %d\n", record->number);
 }
 

@@ -2,6 +2,8 @@
 // activates it and sets its run mode as asked.
 #include "command.h"
 #include "device_options.h"
+#include "engine_session.h"
+#include "script_input.h"
 
 #include "ATCommands.h"
 #include "VTX.h"
@@ -20,7 +22,7 @@ using namespace vtxdevice;
 const std::string kUsage = std::string(
     "Usage: vtx download FILE [-p N] [-b RATE] [--slot 0|1] [--activate] [--run once|startup]\n"
     "\n"
-    "Measures the built script FILE with the engine, sends it to the module with XModem and\n"
+    "Measures the script FILE with the engine (a .sc source is built first), sends it to the module with XModem and\n"
     "then, as asked, activates the slot and starts the script once or sets it to run at start-up\n"
     "(--run implies --activate). Without --slot the script goes into the slot that is not active.\n"
     "A progress bar is shown on standard error when it is a terminal.\n"
@@ -29,17 +31,15 @@ const std::string kUsage = std::string(
     "  --slot 0|1        the slot to write (default: the one that is not active)\n"
     "  --activate        make the new script the active script\n"
     "  --run once|startup  run it once, or set it to run at start-up\n"
+    "  --release, --disable A[,B,C], -o OUT   build options for a .sc source (see vtx build)\n"
     "\n"
-    "Exit status: 0 success, 1 the script, the port or the module failed, 2 usage error. The\n"
+    "Exit status: 0 success, 1 the script, the port or the module failed, 2 usage or file error.\n"
+    "The "
     "library's own diagnostic lines go to standard error.\n";
 
 int run(const std::vector<std::string> &args);
 const Command kCommand{"download", "download a built script into a slot of the module", kUsage.c_str(), run};
 CommandRegistration registration(kCommand);
-
-// The file the engine and the download read for PATH. Building a .sc source first belongs to the
-// shared script input of the tool; until it is there, the file is taken as it stands.
-std::string downloadable_file(const std::string &path) { return path; }
 
 bool g_showProgress = false;
 
@@ -54,26 +54,6 @@ int32_t show_progress(int32_t count, int32_t index) {
     std::fflush(stderr);
     return 0;
 }
-
-void report_script_error(const CallbackRecord *record) {
-    if (record)
-        std::fprintf(stderr, "vtx download: script error %d while measuring the script\n", record->number);
-}
-
-// The engine's measuring pass: CreateScript, GetScriptParameters, DestroyScript.
-bool read_script_parameters(const std::string &file, ScriptParameters &parameters) {
-    int16_t script = -1;
-    if (DLL_SI_CreateScript(&script, report_script_error, 100, 1, file.c_str()) != 0)
-        return false;
-    const bool measured = DLL_SI_GetScriptParameters(script, &parameters) == 0;
-    DLL_SI_DestroyScript(script);
-    return measured;
-}
-
-struct EngineTables {
-    EngineTables() { DLL_SI_InitVTX(10, 10, 10, 10, 10); }
-    ~EngineTables() { DLL_SI_DestroyVTX(); }
-};
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -90,8 +70,9 @@ int run(const std::vector<std::string> &given) {
     DeviceOptions options;
     std::string error, slot, runMode;
     bool slotGiven = false, runGiven = false;
+    BuildOptions build;
     if (!take_device_options(args, options, error) || !take_value(args, "--slot", slot, slotGiven, error) ||
-        !take_value(args, "--run", runMode, runGiven, error))
+        !take_value(args, "--run", runMode, runGiven, error) || !take_build_options(args, build, error))
         return usage_error(kCommand, error);
     const bool activate = take_flag(args, "--activate") || runGiven;
     if (slotGiven && slot != "0" && slot != "1")
@@ -102,13 +83,14 @@ int run(const std::vector<std::string> &given) {
         return usage_error(kCommand, args.empty() ? "missing FILE" : "unexpected argument '" + args.back() + "'");
     results();
 
-    const std::string file = downloadable_file(args.front());
+    // A .sc source is built first; the engine measures the built file for the header block.
+    const std::string file = prepare_script(args.front(), build);
     if (file.empty())
-        return kExitDeviceFailure;
-    EngineTables engine;
-    ScriptParameters parameters {};
-    if (!read_script_parameters(file, parameters))
-        return fail("vtx download: cannot measure the script " + file);
+        return kExitUsage;
+    EngineSession engine(file);
+    if (!engine.measure())
+        return engine.failure_code();
+    const ScriptParameters &parameters = engine.parameters();
 
     const int16_t port = static_cast<int16_t>(options.port);
     if (ATCommandCreate(port, options.baud) != 0)
