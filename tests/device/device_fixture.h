@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vtxtest {
@@ -43,6 +44,18 @@ protected:
             }
         }
         return lines;
+    }
+
+    // Waits (up to five seconds) until the stand-in's last log entry is `entry`: bytes sent at the
+    // end of a call reach it after the call has returned.
+    bool log_ends_with(const std::string &entry) const {
+        for (int i = 0; i < 500; ++i) {
+            std::vector<std::string> lines = log();
+            if (!lines.empty() && lines.back() == entry)
+                return true;
+            usleep(10000);
+        }
+        return false;
     }
 
     TempDir dir;

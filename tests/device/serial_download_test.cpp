@@ -143,7 +143,7 @@ TEST_F(SerialDownload, HostCancelSendsCan) {
     std::string messages;
     EXPECT_EQ(download("x", 0, messages), 17);
     EXPECT_EQ(messages, "\nDownload cancelled on block 0\n");
-    EXPECT_EQ(log().back(), "CAN");
+    EXPECT_TRUE(log_ends_with("CAN"));
     EXPECT_EQ(count_in_log("packet 0"), 0);
 }
 
@@ -175,14 +175,8 @@ TEST_P(SerialDownloadFailure, EndsWithItsMessage) {
     std::string messages;
     EXPECT_EQ(download("x", 0, messages), 17);
     EXPECT_EQ(messages, c.message);
-    std::vector<std::string> lines = log();
     if (c.canSent) {
-        // The CAN reaches the stand-in's log after the call has returned.
-        for (int i = 0; i < 200 && (lines.empty() || lines.back() != "CAN"); ++i) {
-            usleep(10000);
-            lines = log();
-        }
-        EXPECT_EQ(lines.empty() ? "" : lines.back(), "CAN");
+        EXPECT_TRUE(log_ends_with("CAN"));
     }
     if (c.packet0Sends >= 0) {
         EXPECT_EQ(count_in_log("packet 0"), c.packet0Sends);
