@@ -98,7 +98,7 @@ int run(const std::vector<std::string> &given) {
     bool known = false;
     const std::vector<std::string> active = SI_GetActiveScript(known);
     if (!slotGiven)
-        slot = known && active[1] == "0" ? "1" : "0";
+        slot.assign(1, known && active[1] == "0" ? '1' : '0');
     const int32_t values[5] = {parameters.lines, parameters.constants, parameters.tokenBytes, parameters.keywords,
                                parameters.identifiers};
     g_showProgress = isatty(STDERR_FILENO);
