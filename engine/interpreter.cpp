@@ -147,6 +147,7 @@ void Interpreter::poll_stop() {
         raise_error(kErrStopped);
 }
 
+// Every line break of the source outside string literals left one line marker.
 int32_t Interpreter::error_line() const {
     uint32_t pos = errorAt_ != UINT32_MAX ? errorAt_ : cursor_;
     pos = std::min({pos, tokenEnd_, size_});

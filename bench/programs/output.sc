@@ -1,0 +1,7 @@
+/* Formatted output: 100000 lines through prtf. */
+main()
+{
+    int i;
+    for (i = 0; i < 100000; i++)
+        prtf("line %d: %x %s %c\n", i, i * 7, "text", 'a' + i % 26);
+}
