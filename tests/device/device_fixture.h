@@ -1,7 +1,8 @@
 // device_fixture.h - a temporary port directory for tests that talk to vtx-modsim.
 #pragma once
 
-#include "programs.h"
+#include "modsim_process.h"
+#include "process.h"
 #include "temp_dir.h"
 
 #include "engine/vtx.h"

@@ -1,6 +1,7 @@
 // Tests of the device commands of `vtx` (ports, at, download, device) run as a program against
 // vtx-modsim in a temporary port directory.
-#include "programs.h"
+#include "modsim_process.h"
+#include "process.h"
 #include "temp_dir.h"
 
 #include "engine/vtx.h"
@@ -21,7 +22,7 @@ protected:
     }
     void TearDown() override { DLL_SI_ATCommandClose(); }
 
-    ProgramResult vtx(const std::vector<std::string> &args) { return run_program(vtx_path(), args); }
+    ProcessResult vtx(const std::vector<std::string> &args) { return run_process(vtx_program(), args); }
     std::unique_ptr<Modsim> modsim(std::vector<std::string> options = {}) {
         options.insert(options.end(), {"--state", dir.file("state")});
         auto m = std::make_unique<Modsim>(4, options, dir.file("modsim.out"));
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(DeviceCommands, PortsListsDevicesAndAvailability) {
     auto m = modsim();
-    ProgramResult r = vtx({"ports"});
+    ProcessResult r = vtx({"ports"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("COM4   " + dir.file("COM4")), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("/dev/ttyS1"), std::string::npos);
@@ -61,7 +62,7 @@ TEST_F(DeviceCommands, PortsListsDevicesAndAvailability) {
 
 TEST_F(DeviceCommands, AtPrintsTheReplyWithoutEcho) {
     auto m = modsim({"--model", "TB61"});
-    ProgramResult r = vtx({"at", "AT+GMM"});
+    ProcessResult r = vtx({"at", "AT+GMM"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "TB61OK\n");
     r = vtx({"at", "-t", "1", "ATX"});
@@ -72,7 +73,7 @@ TEST_F(DeviceCommands, AtPrintsTheReplyWithoutEcho) {
 TEST_F(DeviceCommands, HeldOrMissingPortIsNotResponding) {
     auto m = modsim();
     ASSERT_EQ(DLL_SI_ATCommandOpen(4, "115200"), 0);   // another program holds COM4
-    ProgramResult r = vtx({"at", "AT"});
+    ProcessResult r = vtx({"at", "AT"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("\nError 11 opening COM port.\n"), std::string::npos) << r.err;
@@ -88,7 +89,7 @@ TEST_F(DeviceCommands, UsageErrors) {
              {"at"}, {"at", "-p", "0", "AT"}, {"at", "-b", "1200", "AT"}, {"device"}, {"device", "jump"},
              {"device", "activate", "2"}, {"device", "status", "--startup"}, {"device", "delete"},
              {"download"}, {"download", "x.scir", "--slot", "3"}, {"download", "x.scir", "--run", "twice"}}) {
-        ProgramResult r = vtx(args);
+        ProcessResult r = vtx(args);
         EXPECT_EQ(r.exitCode, 2) << args.front() << " " << (args.size() > 1 ? args[1] : "");
     }
     setenv("VTX_PORT", "40", 1);
@@ -98,7 +99,7 @@ TEST_F(DeviceCommands, UsageErrors) {
 TEST_F(DeviceCommands, DownloadActivateRunStopAndDelete) {
     auto m = modsim();
     const std::string script = dir.write("blink.scir", "main() {\n  prtf(\"blink\\n\");\n  while (1) { }\n}\n");
-    ProgramResult r = vtx({"download", script, "--run", "once"});
+    ProcessResult r = vtx({"download", script, "--run", "once"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "Script downloaded into slot 0\nScript In Slot: 0 Activated\nRunning Embedded Script\n");
     EXPECT_TRUE(modsim_printed("blink\n"));
@@ -138,13 +139,13 @@ TEST_F(DeviceCommands, DeviceFailureMessages) {
         {{"device", "run", "--startup"}, "Error Running Embedded Script From Startup\n"},
     };
     for (const Case &c : cases) {
-        ProgramResult r = vtx(c.args);
+        ProcessResult r = vtx(c.args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, c.message);
     }
     const std::string script = dir.write("loop.scir", "main() {\n  while (1) { }\n}\n");
     ASSERT_EQ(vtx({"download", script, "--run", "once"}).exitCode, 0);
-    ProgramResult r = vtx({"device", "stop"});   // the module ignores the stop
+    ProcessResult r = vtx({"device", "stop"});   // the module ignores the stop
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Embedded Script Interpretation Busy\n");
 }
@@ -152,7 +153,7 @@ TEST_F(DeviceCommands, DeviceFailureMessages) {
 TEST_F(DeviceCommands, DownloadFailures) {
     auto m = modsim({"--fault", "no-final-ok"});
     const std::string script = dir.write("s.scir", "main() { }\n");
-    ProgramResult r = vtx({"download", script});
+    ProcessResult r = vtx({"download", script});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("\nDownload error\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Error Downloading Script AT Channel TimeOut\n"), std::string::npos) << r.err;

@@ -1,6 +1,7 @@
 // Tests of vtx-modsim as a program: its command line, its link, its state file and start-up run,
 // and its robustness against any bytes on the line.
-#include "programs.h"
+#include "modsim_process.h"
+#include "process.h"
 #include "temp_dir.h"
 
 #include "engine/vtx.h"
@@ -40,13 +41,13 @@ protected:
 };
 
 TEST_F(ModsimProgram, HelpAndBadOptions) {
-    ProgramResult r = run_program(modsim_path(), {"--help"});
+    ProcessResult r = run_process(modsim_program(), {"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Usage: vtx-modsim"), std::string::npos);
     EXPECT_NE(r.out.find("--fault SPEC"), std::string::npos);
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"--port", "0"}, {"--port"}, {"--fault", "explode"}, {"--fault", "nak=x"}, {"--colour"}})
-        EXPECT_EQ(run_program(modsim_path(), args).exitCode, 2) << args.front();
+        EXPECT_EQ(run_process(modsim_program(), args).exitCode, 2) << args.front();
 }
 
 TEST_F(ModsimProgram, SigtermRemovesTheLink) {

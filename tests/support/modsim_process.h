@@ -1,5 +1,4 @@
-// programs.h - the project's programs run by tests: the module stand-in on a pseudo-terminal,
-// and a program run to its end with its output collected.
+// modsim_process.h - the module stand-in vtx-modsim running beside a test.
 #pragma once
 
 #include <string>
@@ -7,10 +6,6 @@
 #include <vector>
 
 namespace vtxtest {
-
-// Paths of the programs in the build tree.
-std::string modsim_path();
-std::string vtx_path();
 
 // vtx-modsim linked as COM`port` in the port directory $VTX_PORT_DIR (set by the caller). The
 // constructor returns once the link exists; the destructor ends the stand-in with SIGTERM.
@@ -29,15 +24,5 @@ public:
 private:
     pid_t pid_ = -1;
 };
-
-struct ProgramResult {
-    int exitCode = -1;   // -1 when it did not end normally (signal or time limit)
-    std::string out;
-    std::string err;
-};
-
-// Runs a program with the arguments, standard input from /dev/null, until it ends (killed after
-// `limitSeconds`), collecting its standard output and error.
-ProgramResult run_program(const std::string &path, const std::vector<std::string> &args, int limitSeconds = 60);
 
 } // namespace vtxtest

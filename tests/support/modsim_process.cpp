@@ -1,12 +1,13 @@
-// programs.cpp - the project's programs run by tests.
-#include "programs.h"
+// modsim_process.cpp - the module stand-in vtx-modsim running beside a test.
+#include "modsim_process.h"
+
+#include "process.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,9 +17,6 @@
 extern char **environ;
 
 namespace vtxtest {
-
-std::string modsim_path() { return VTX_BINARY_DIR "/tools/modsim/vtx-modsim"; }
-std::string vtx_path() { return VTX_BINARY_DIR "/tools/vtx/vtx"; }
 
 namespace {
 
@@ -61,7 +59,7 @@ Modsim::Modsim(int port, const std::vector<std::string> &options, const std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const std::string program = modsim_path();
+    const std::string program = modsim_program();
     std::vector<char *> argv = argv_of(program, args);
     pid_t pid = -1;
     int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -92,54 +90,6 @@ int Modsim::stop() {
     int status = wait_status(pid_, 10000);
     pid_ = -1;
     return status;
-}
-
-ProgramResult run_program(const std::string &path, const std::vector<std::string> &args, int limitSeconds) {
-    ProgramResult result;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return result;
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<char *> argv = argv_of(path, args);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned == 0) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-        int open = 2;
-        while (open > 0 && std::chrono::steady_clock::now() < giveUp) {
-            if (poll(fds, 2, 100) <= 0)
-                continue;
-            for (int i = 0; i < 2; ++i) {
-                if (fds[i].fd < 0 || !fds[i].revents)
-                    continue;
-                char buffer[4096];
-                ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-                if (n > 0) {
-                    (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
-                } else {
-                    fds[i].fd = -1;
-                    --open;
-                }
-            }
-        }
-        result.exitCode = wait_status(pid, open > 0 ? 0 : 10000);
-    }
-    close(out[0]);
-    close(err[0]);
-    return result;
 }
 
 } // namespace vtxtest
