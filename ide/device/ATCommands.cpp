@@ -1,0 +1,90 @@
+// ATCommands.cpp - the AT command layer.
+#include "ATCommands.h"
+
+#include "engine/vtx.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vtxdevice {
+
+namespace {
+
+constexpr int kReplyBuffer = 33;   // the library's 32-character reply window and its terminator
+
+// One probe or set-up command with the shortest timeout; true when the library saw "OK".
+bool probe(const char *text) {
+    ATCommand command = ATCommandBuild(true, text);
+    char reply[kReplyBuffer] = {};
+    int16_t capacity = 255;
+    return DLL_SI_ATCommandSendGetResponse(0, command.command.text.c_str(), command.command.length, reply,
+                                           &capacity) == 0;
+}
+
+std::string without_line_ends(const std::string &text) {
+    std::string cleaned;
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            cleaned += c;
+    return cleaned;
+}
+
+} // namespace
+
+int ATCommandCreate(int16_t port, const std::string &baudRate, const std::string &dataLength,
+                    const std::string &parity, const std::string &stopBits) {
+    if (ATCommandOpen(port, baudRate, dataLength, parity, stopBits) != 0)
+        return 4;
+    if (probe("at"))
+        return 0;
+    probe("at");
+    if (!probe("at") || !probe("at*e2rs232=0,2")) {
+        ATCommandDestroy();
+        return 4;
+    }
+    return 0;
+}
+
+int ATCommandOpen(int16_t port, const std::string &baudRate, const std::string &, const std::string &,
+                  const std::string &) {
+    return DLL_SI_ATCommandOpen(port, baudRate.c_str()) == 0 ? 0 : 4;
+}
+
+int ATCommandDestroy() { return DLL_SI_ATCommandClose() == 0 ? 0 : 5; }
+
+ATCommand ATCommandBuild(bool addCr, const std::string &text) {
+    ATCommand command;
+    command.command = DataPacketCreate();
+    DataPacketSetText(command.command, addCr ? text + '\r' : text);
+    DataPacketSetLength(command.command, static_cast<int32_t>(command.command.text.size()));
+    DataPacketFillBytes(command.command);
+    command.response = DataPacketCreate();
+    return command;
+}
+
+int ATCommandSendGetResponse(ATCommand &command, int timeout) {
+    char reply[kReplyBuffer] = {};
+    int16_t capacity = 32;
+    const int result = DLL_SI_ATCommandSendGetResponse(timeout, command.command.text.c_str(),
+                                                       command.command.length, reply, &capacity);
+    reply[kReplyBuffer - 1] = '\0';
+    const size_t received = std::strlen(reply);
+    std::string response(reply, std::min(received, static_cast<size_t>(capacity > 0 ? capacity : 0)));
+    if (result == 0) {
+        // With echo on the reply starts with the command itself.
+        const std::string sent = without_line_ends(command.command.text);
+        if (!sent.empty() && response.find(sent) != std::string::npos)
+            response.erase(0, sent.size());
+    }
+    command.response = DataPacketCreate();
+    DataPacketSetText(command.response, response);
+    DataPacketSetLength(command.response, static_cast<int32_t>(response.size()));
+    DataPacketFillBytes(command.response);
+    return result == 0 ? 0 : 3;
+}
+
+std::string DeviceNotRespondingText(int16_t port) {
+    return "Error COM" + std::string(port >= 0 ? " " : "") + std::to_string(port) + " Not Responding";
+}
+
+} // namespace vtxdevice

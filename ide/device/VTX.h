@@ -1,0 +1,40 @@
+// VTX.h - the device script operations: the AT dialogues that activate, run, stop and delete the
+// scripts in the module's two slots and ask for the module's script configuration.
+//
+// Every operation expects an open AT channel (ATCommands.h) and leaves it open. Slot numbers
+// travel as text ("0" or "1").
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vtxdevice {
+
+// "ATE1" or "ATE0": the result of ATCommandSendGetResponse (0 = "OK").
+int SI_ATEchoEnable(bool enable);
+
+// "AT*E2APD=3," slot: true when the reply ends in "OK".
+bool SI_ScriptActivate(const std::string &slot);
+
+// "AT*E2APC=1,1" (start-up) or "AT*E2APC=1,0" (single run): true when the reply ends in "OK".
+bool SI_InterpretEmbedded(bool startup);
+
+// "AT*E2APC=0,1" or "AT*E2APC=0,0", then "AT*E2APC?": true when the module reports 0 for the
+// function that was stopped.
+bool SI_InterpretEmbeddedStop(bool startup);
+
+// "AT+GMM" (sets the model flag), then "AT*E2APD?". A three-element list whose element 1 is the
+// active slot ("255" when none) and element 2 the value after it; success when the reply holds "OK".
+std::vector<std::string> SI_GetActiveScript(bool &success);
+
+// True when the last "AT+GMM" reply named one of the two accepted models, "TB61" or "TB62".
+bool SI_ModelFlag();
+
+// "AT*E2APC?", then SI_GetActiveScript: the active slot and whether it runs at start-up.
+bool SI_GetScriptConfiguration(std::string &slot, bool &startup);
+
+// Stops the script (also its start-up run when `startup`), activates the other slot and deletes
+// `slot`: true when the delete command's reply ends in "OK".
+bool SI_ScriptDelete(const std::string &slot, bool startup);
+
+} // namespace vtxdevice

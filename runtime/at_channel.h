@@ -1,0 +1,43 @@
+// at_channel.h - the library's one serial connection to the GSM module.
+//
+// The channel owns the open port, the port reader thread and the receive ring. The exports of the
+// AT channel and the script download work through the operations below; all of them are for the
+// caller's thread (one caller at a time) and do nothing on a closed channel.
+#pragma once
+
+#include <cstdint>
+
+namespace vtx::serial {
+
+// True while a port is open.
+bool channel_open();
+
+// Opens COM `port` (1..32) at the rate the baud text chooses and starts the reader. 0, or 15 after
+// printing the diagnostic of the failed step. An open channel is left as it is.
+int32_t open_channel(int port, const char *baudText);
+
+// Stops and joins the reader, closes the port and releases the ring. 0 closed (also when nothing
+// was open), 15 when closing the port failed.
+int32_t close_channel();
+
+// Tests whether COM `port` can be opened: 0, or 15 after printing the diagnostic.
+int32_t probe_port(int port);
+
+// Discards pending receive and transmit data and the ring, then writes the bytes. 1 written, 0 failed.
+int com_send(const void *bytes, int n);
+
+// Number of 100 ms polls a wait of `timeout` seconds makes: 10 per second, 10 for a timeout below 1.
+int wait_polls(int timeout);
+
+// Collects up to 32 reply bytes until "OK\r\n" (1) or "ERROR\r\n" (2) is among them, or the
+// timeout passes (0). A destination (33 bytes) receives the printable collected bytes.
+int com_wait_response(char *destination, int timeout);
+
+// Waits for ACK, NAK or CAN, dropping other bytes; returns that byte, or 0 after the timeout.
+int com_wait_ack(int timeout);
+
+// Waits for the receiver's start: 1 started, 2 "ERROR\r\n", 0 timeout. In the normal start mode the
+// reply must hold "CONNECT\r\nC"; in the one-byte start mode a "C" ending what has arrived suffices.
+int com_wait_connect(bool oneByteStart, int timeout);
+
+} // namespace vtx::serial

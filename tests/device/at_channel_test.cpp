@@ -1,0 +1,176 @@
+// Tests of the AT channel exports against vtx-modsim: open, send, reply window, timeouts, close,
+// and ports that are held.
+#include "device_fixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vtxtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Reply {
+    int32_t result;
+    std::string text;
+    int16_t capacity;
+};
+
+Reply send(const std::string &command, int timeout = 0, int16_t capacity = 255) {
+    char buffer[33];
+    std::memset(buffer, 'z', sizeof buffer);
+    buffer[32] = '\0';
+    Reply r{};
+    r.capacity = capacity;
+    r.result = DLL_SI_ATCommandSendGetResponse(timeout, command.data(), static_cast<int32_t>(command.size()), buffer,
+                                               &r.capacity);
+    r.text = buffer;
+    return r;
+}
+
+using AtChannel = DeviceTest;
+
+TEST_F(AtChannel, OpenRefusesBadArgumentsWithoutTouchingAPort) {
+    struct Case {
+        int32_t port;
+        const char *baud;
+    } cases[] = {{0, "115200"}, {33, "115200"}, {kPort, nullptr}, {65536 + 40, "9600"}};
+    auto modsim = start_modsim();
+    for (const Case &c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DLL_SI_ATCommandOpen(c.port, c.baud), 15) << c.port;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    EXPECT_EQ(DLL_SI_COMAvailable(kPort), 0);   // still free
+}
+
+TEST_F(AtChannel, ProbeWithEchoOnKeepsPrintableReply) {
+    auto modsim = start_modsim();
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);
+    Reply r = send("AT\r");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.text, "ATOK");
+    EXPECT_EQ(r.capacity, 4);
+    r = send("AT\r", 0, 3);          // the reply does not fit the capacity
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.text, "ATOK");
+    EXPECT_EQ(r.capacity, 0);
+    r = send("ATX\r");
+    EXPECT_EQ(r.result, 18);          // ERROR
+    EXPECT_EQ(r.text, "ATXERROR");
+    EXPECT_EQ(DLL_SI_ATCommandClose(), 0);
+    EXPECT_EQ(log(), (std::vector<std::string>{"AT", "AT", "ATX"}));
+}
+
+TEST_F(AtChannel, BaudTextsAreAcceptedWhateverTheyChoose) {
+    auto modsim = start_modsim();
+    for (const char *baud : {"115200", "4800", "", "57600"}) {
+        ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, baud), 0) << baud;
+        EXPECT_EQ(send("AT\r").result, 0);
+        EXPECT_EQ(DLL_SI_ATCommandClose(), 0);
+    }
+}
+
+TEST_F(AtChannel, FinalLineBeyondThe32ByteWindowIsNotSeen) {
+    // Paced at 9600 baud the reply is taken out as it arrives; its "OK" lies past byte 32.
+    auto modsim = start_modsim({"--pace", "--baud", "9600"});
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "9600"), 0);
+    const std::string number = "0123456789012345678901234567890123";
+    Reply r = send("ATD" + number + "\r");
+    EXPECT_EQ(r.result, 19);
+    EXPECT_EQ(r.text, ("ATD" + number).substr(0, 32));
+    EXPECT_EQ(r.capacity, 32);
+    r = send("ATD0123\r");   // the same reply, short enough
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.text, "ATD0123OK");
+}
+
+TEST_F(AtChannel, TimeoutsAndBadArguments) {
+    auto modsim = start_modsim({"--fault", "silent"});
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);
+    auto started = Clock::now();
+    Reply r = send("AT\r", 0);                // timeout 0 waits one second
+    EXPECT_EQ(r.result, 19);
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(950));
+    EXPECT_EQ(r.text, "");
+    EXPECT_EQ(r.capacity, 0);
+
+    char buffer[33] = "untouched";
+    int16_t capacity = 255;
+    started = Clock::now();
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(-1, "AT\r", 3, buffer, &capacity), 19);
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(0, "AT\r", 0, buffer, &capacity), 19);
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(0, nullptr, 3, buffer, &capacity), 19);
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(0, "AT\r", 3, nullptr, &capacity), 19);
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(0, "AT\r", 3, buffer, nullptr), 19);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(900));   // none of them waited
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(capacity, 255);
+}
+
+TEST_F(AtChannel, ClosedChannelRefusesToSendAndTouchesNothing) {
+    EXPECT_EQ(DLL_SI_ATCommandClose(), 0);    // nothing open
+    char buffer[33] = "untouched";
+    int16_t capacity = 255;
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(1, "AT\r", 3, buffer, &capacity), 19);
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(capacity, 255);
+}
+
+TEST_F(AtChannel, MissingPortFailsWithTheSystemError) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_ATCommandOpen(9, "115200"), 15);   // no COM9 link, /dev/ttyS8 is no terminal here or absent
+    EXPECT_EQ(DLL_SI_COMAvailable(33), 15);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("\nError ", 0), 0u) << out;
+    EXPECT_NE(out.find(" opening COM port.\n"), std::string::npos) << out;
+}
+
+TEST_F(AtChannel, PortHeldByTheChannelIsNotAvailable) {
+    auto modsim = start_modsim();
+    EXPECT_EQ(DLL_SI_COMAvailable(kPort), 0);
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_COMAvailable(kPort), 15);
+    EXPECT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 15);   // a second open of the same port
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nError 11 opening COM port: COM5\n\nError 11 opening COM port.\n");
+    EXPECT_EQ(send("AT\r").result, 0);                       // the channel itself is unharmed
+    EXPECT_EQ(DLL_SI_ATCommandClose(), 0);
+    EXPECT_EQ(DLL_SI_COMAvailable(kPort), 0);
+}
+
+TEST_F(AtChannel, PortHeldByAnotherProgramCannotBeOpened) {
+    auto modsim = start_modsim();
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another program holding the port open through the library.
+        char opened = DLL_SI_ATCommandOpen(kPort, "115200") == 0 ? 'y' : 'n';
+        [[maybe_unused]] ssize_t w = write(ready[1], &opened, 1);
+        char done;
+        [[maybe_unused]] ssize_t r = read(release[0], &done, 1);
+        DLL_SI_ATCommandClose();
+        _exit(0);
+    }
+    char opened = 0;
+    ASSERT_EQ(read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, 'y');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 15);
+    EXPECT_EQ(DLL_SI_COMAvailable(kPort), 15);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nError 11 opening COM port.\n\nError 11 opening COM port: COM5\n");
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);   // free again
+    EXPECT_EQ(send("AT\r").result, 0);
+}
+
+} // namespace
+} // namespace vtxtest

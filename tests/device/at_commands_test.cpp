@@ -1,0 +1,88 @@
+// Tests of the AT command layer: opening with its probes, building commands, echo removal.
+#include "device_fixture.h"
+
+#include "ATCommands.h"
+
+namespace vtxtest {
+namespace {
+
+using namespace vtxdevice;
+using AtCommands = DeviceTest;
+
+TEST_F(AtCommands, BuildAddsCarriageReturnAndBytes) {
+    ATCommand c = ATCommandBuild(true, "AT+GMM");
+    EXPECT_EQ(c.command.text, "AT+GMM\r");
+    EXPECT_EQ(c.command.length, 7);
+    EXPECT_EQ(c.command.bytes, (std::vector<uint8_t>{'A', 'T', '+', 'G', 'M', 'M', 13}));
+    EXPECT_EQ(c.response.text, "");
+    EXPECT_EQ(c.response.length, 0);
+    EXPECT_EQ(ATCommandBuild(false, "AT").command.text, "AT");
+}
+
+TEST_F(AtCommands, CreateProbesOnceWhenTheModuleAnswers) {
+    auto modsim = start_modsim();
+    ASSERT_EQ(ATCommandCreate(kPort, "115200"), 0);
+    EXPECT_EQ(ATCommandDestroy(), 0);
+    EXPECT_EQ(log(), std::vector<std::string>{"at"});
+}
+
+TEST_F(AtCommands, LateAnswerIsFollowedBySetUpCommand) {
+    auto modsim = start_modsim({"--fault", "ignore-probes=1"});
+    ASSERT_EQ(ATCommandCreate(kPort, "115200"), 0);
+    ATCommand c = ATCommandBuild(true, "AT");
+    EXPECT_EQ(ATCommandSendGetResponse(c), 0);   // the channel stays open for the caller
+    EXPECT_EQ(ATCommandDestroy(), 0);
+    EXPECT_EQ(log(), (std::vector<std::string>{"at", "at", "at", "at*e2rs232=0,2", "AT"}));
+}
+
+TEST_F(AtCommands, SilentModuleLeavesTheChannelClosed) {
+    auto modsim = start_modsim({"--fault", "ignore-probes=3"});
+    EXPECT_EQ(ATCommandCreate(kPort, "115200"), 4);
+    EXPECT_EQ(log(), (std::vector<std::string>{"at", "at", "at"}));
+    EXPECT_EQ(DLL_SI_COMAvailable(kPort), 0);          // closed again, so the next attempt can open it
+    ASSERT_EQ(ATCommandCreate(kPort, "115200"), 0);    // the fourth probe is answered
+}
+
+TEST_F(AtCommands, OpenFailsWithoutAPort) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ATCommandOpen(kPort, "115200"), 4);
+    EXPECT_EQ(ATCommandCreate(kPort, "115200"), 4);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(DeviceNotRespondingText(1), "Error COM 1 Not Responding");
+}
+
+TEST_F(AtCommands, EchoedCommandIsRemovedFromTheReply) {
+    auto modsim = start_modsim();
+    ASSERT_EQ(ATCommandOpen(kPort, "115200"), 0);
+    ATCommand c = ATCommandBuild(true, "ATE1");
+    EXPECT_EQ(ATCommandSendGetResponse(c), 0);
+    EXPECT_EQ(c.response.text, "OK");                   // ATE1OK with the echo removed
+    EXPECT_EQ(c.response.length, 2);
+    EXPECT_EQ(c.response.bytes, (std::vector<uint8_t>{'O', 'K'}));
+
+    c = ATCommandBuild(true, "AT*E2APC?");
+    EXPECT_EQ(ATCommandSendGetResponse(c, 2), 0);
+    EXPECT_EQ(c.response.text, "*E2APC: 0,0OK");
+
+    c = ATCommandBuild(true, "ATE0");
+    EXPECT_EQ(ATCommandSendGetResponse(c), 0);
+    c = ATCommandBuild(true, "ATE1");                  // echo is off now: nothing to remove
+    EXPECT_EQ(ATCommandSendGetResponse(c), 0);
+    EXPECT_EQ(c.response.text, "OK");
+    c = ATCommandBuild(true, "ATE?");
+    EXPECT_EQ(ATCommandSendGetResponse(c), 0);
+    EXPECT_EQ(c.response.text, "E: 1OK");
+}
+
+TEST_F(AtCommands, ErrorKeepsTheRawReply) {
+    auto modsim = start_modsim();
+    ASSERT_EQ(ATCommandOpen(kPort, "115200"), 0);
+    ATCommand c = ATCommandBuild(true, "ATX");
+    EXPECT_EQ(ATCommandSendGetResponse(c), 3);
+    EXPECT_EQ(c.response.text, "ATXERROR");
+    EXPECT_EQ(ATCommandDestroy(), 0);
+    EXPECT_EQ(ATCommandDestroy(), 0);   // nothing open any more
+}
+
+} // namespace
+} // namespace vtxtest

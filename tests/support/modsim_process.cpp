@@ -1,0 +1,95 @@
+// modsim_process.cpp - the module stand-in vtx-modsim running beside a test.
+#include "modsim_process.h"
+
+#include "process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace vtxtest {
+
+namespace {
+
+std::vector<char *> argv_of(const std::string &path, const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int wait_status(pid_t pid, int limitMs) {
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0)
+            return -1;
+        if (waited >= limitMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+Modsim::Modsim(int port, const std::vector<std::string> &options, const std::string &outputFile) {
+    std::vector<std::string> args = {"--port", std::to_string(port)};
+    args.insert(args.end(), options.begin(), options.end());
+    const char *dir = std::getenv("VTX_PORT_DIR");
+    const std::string link = std::string(dir ? dir : "") + "/COM" + std::to_string(port);
+    unlink(link.c_str());
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::string program = modsim_program();
+    std::vector<char *> argv = argv_of(program, args);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return;
+    pid_ = pid;
+    // Up to 20 s for the link (the stand-in starts slowly under sanitizers on a busy machine).
+    struct stat info;
+    for (int i = 0; i < 2000; ++i) {
+        if (lstat(link.c_str(), &info) == 0)
+            return;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop();
+}
+
+Modsim::~Modsim() { stop(); }
+
+int Modsim::stop() {
+    if (pid_ <= 0)
+        return -1;
+    kill(pid_, SIGTERM);
+    int status = wait_status(pid_, 10000);
+    pid_ = -1;
+    return status;
+}
+
+} // namespace vtxtest

@@ -1,0 +1,142 @@
+// Tests of vtx-modsim as a program: its command line, its link, its state file and start-up run,
+// and its robustness against any bytes on the line.
+#include "modsim_process.h"
+#include "process.h"
+#include "temp_dir.h"
+
+#include "engine/vtx.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vtxtest {
+namespace {
+
+class ModsimProgram : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("VTX_PORT_DIR", dir.path().c_str(), 1); }
+    void TearDown() override { DLL_SI_ATCommandClose(); }
+
+    bool answers_at(int port) {
+        if (DLL_SI_ATCommandOpen(port, "115200") != 0)
+            return false;
+        char reply[33];
+        int16_t capacity = 32;
+        bool ok = DLL_SI_ATCommandSendGetResponse(1, "AT\r", 3, reply, &capacity) == 0;
+        DLL_SI_ATCommandClose();
+        return ok;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ModsimProgram, HelpAndBadOptions) {
+    ProcessResult r = run_process(modsim_program(), {"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Usage: vtx-modsim"), std::string::npos);
+    EXPECT_NE(r.out.find("--fault SPEC"), std::string::npos);
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"--port", "0"}, {"--port"}, {"--fault", "explode"}, {"--fault", "nak=x"}, {"--colour"}})
+        EXPECT_EQ(run_process(modsim_program(), args).exitCode, 2) << args.front();
+}
+
+TEST_F(ModsimProgram, SigtermRemovesTheLink) {
+    Modsim m(6);
+    ASSERT_TRUE(m.running());
+    struct stat info;
+    ASSERT_EQ(lstat(dir.file("COM6").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(answers_at(6));
+    EXPECT_EQ(m.stop(), 0);
+    EXPECT_NE(lstat(dir.file("COM6").c_str(), &info), 0);
+}
+
+TEST_F(ModsimProgram, SurvivesAnyBytesOnTheLine) {
+    Modsim m(6, {"--log", dir.file("log")});
+    ASSERT_TRUE(m.running());
+    int fd = open(dir.file("COM6").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::mt19937 random(12345);
+    std::string noise = "AT*E2APD=0,9,99999\rAT*E2APD=3,\rAT*E2APC=7\r";   // malformed commands
+    for (int i = 0; i < 20000; ++i)
+        noise += static_cast<char>(random() % 256);
+    noise += "\r" + std::string(2000, 'A') + "\r";                  // an overlong line
+    noise += "AT*E2APD=0,1,3\r" + std::string(200, '\x01') + "\x04";  // a transfer of garbage
+    auto send = [fd](const std::string &bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + at, std::min<size_t>(512, bytes.size() - at));
+            if (n > 0)
+                at += static_cast<size_t>(n);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            char drain[4096];
+            while (read(fd, drain, sizeof drain) > 0) {
+            }
+        }
+    };
+    send(noise);
+    // The unfinished packet is dropped after a second; CAN then ends the transfer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    send("\x18");
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(answers_at(6));
+    EXPECT_EQ(m.stop(), 0);
+}
+
+TEST_F(ModsimProgram, StateFilePersistsAndStartsTheStartupScript) {
+    const std::string state = dir.file("state");
+    {
+        Modsim m(6, {"--state", state});
+        ASSERT_TRUE(m.running());
+        const std::string file = dir.write("hello.scir", "main() {\n  prtf(\"hello from slot 1\\n\");\n}\n");
+        ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+        const int32_t parameters[5] = {3, 0, 40, 1, 1};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DLL_SI_SerialDownload(file.c_str(), "1", 0, parameters, nullptr), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        char reply[33];
+        int16_t capacity = 32;
+        for (const char *command : {"AT*E2APD=3,1\r", "AT*E2APC=1,1\r"})
+            EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(1, command, static_cast<int32_t>(strlen(command)), reply, &capacity), 0);
+        DLL_SI_ATCommandClose();
+    }
+    const std::string output = dir.file("out");
+    Modsim again(6, {"--state", state}, output);
+    ASSERT_TRUE(again.running());
+    bool printed = false;
+    for (int i = 0; i < 1000 && !printed; ++i) {
+        printed = read_file(output).find("hello from slot 1\n") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(printed);
+    ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+    char reply[33];
+    int16_t capacity = 32;
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(1, "AT*E2APD?\r", 10, reply, &capacity), 0);
+    EXPECT_STREQ(reply, "AT*E2APD?*E2APD: 1,1OK");
+}
+
+TEST_F(ModsimProgram, MalformedStateFileStartsEmpty) {
+    const std::string state = dir.write("state", "vtx-modsim-state 1\nslot 0 5\nzz\n");
+    Modsim m(6, {"--state", state});
+    ASSERT_TRUE(m.running());
+    ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+    char reply[33];
+    int16_t capacity = 32;
+    EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(1, "AT*E2APD?\r", 10, reply, &capacity), 0);
+    EXPECT_STREQ(reply, "AT*E2APD?*E2APD: 255,0OK");
+}
+
+} // namespace
+} // namespace vtxtest
