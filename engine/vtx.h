@@ -80,6 +80,9 @@ VTX_API int32_t DLL_SI_CreateBuildScript(const char *text, int32_t length, const
 
 /* ---- serial AT channel and download ---- */
 VTX_API int32_t DLL_SI_ATCommandOpen(int32_t port, const char *baudRate);
+/* The response buffer must hold 33 bytes whatever *capacity says: up to 32 printable reply
+ * characters and a terminator are written; *capacity then holds the reply's length, or 0 when it
+ * did not fit. */
 VTX_API int32_t DLL_SI_ATCommandSendGetResponse(int32_t timeout, const char *command, int32_t length,
                                                 char *response, int16_t *capacity);
 VTX_API int32_t DLL_SI_ATCommandClose(void);
