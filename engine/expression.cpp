@@ -95,14 +95,12 @@ void set_result(Value &left, int32_t result) {
 
 // ---- values ----
 
-int32_t Interpreter::take(Value &v) {
+int32_t Interpreter::take_slow(Value &v) {
     if (skipDepth_ > 0) {
         v.value = 1;
         v.lvalue = false;
         return 1;
     }
-    if (!v.lvalue)
-        return v.value;
     const uint32_t addr = static_cast<uint32_t>(v.value);
     bool ok;
     if (is_char_scalar(v)) {
@@ -376,18 +374,20 @@ void Interpreter::primary(Value &v) {
         return;
     }
     case tok::kIdentifier: {
-        const uint32_t rec = lookup(name_at_cursor());
+        const uint32_t rec = lookup_at_cursor();
         if (rec == SymbolIndex::kNone)
             raise_error(kErrUndeclared);
         v.value = static_cast<int32_t>(base_ + rec + record::kValue);
         v.type = rec_u8(rec, record::kType);
         v.level = rec_u8(rec, record::kLevel);
         v.lvalue = true;
-        v.callee.kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
-        v.callee.minArgs = rec_u8(rec, record::kMinArgs);
-        v.callee.maxArgs = rec_u8(rec, record::kMaxArgs);
-        v.callee.availA = rec_u8(rec, record::kAvailA);
-        v.callee.availB = rec_u8(rec, record::kAvailB);
+        if (v.type == kTypeFunction) {
+            v.callee.kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
+            v.callee.minArgs = rec_u8(rec, record::kMinArgs);
+            v.callee.maxArgs = rec_u8(rec, record::kMaxArgs);
+            v.callee.availA = rec_u8(rec, record::kAvailA);
+            v.callee.availB = rec_u8(rec, record::kAvailB);
+        }
         advance();
         return;
     }

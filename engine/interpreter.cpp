@@ -14,7 +14,7 @@ namespace vtx {
 
 Interpreter::Interpreter(uint32_t size, uint32_t base, VtxCallback errorCallback)
     : block_(new uint8_t[size == 0 ? 1 : size]()), size_(size), base_(base), errorCallback_(errorCallback),
-      symbolTop_(size), globalsBottom_(size), scope_(size) {}
+      symbolTop_(size), globalsBottom_(size), scope_(size), stopRequest_(&engine().stopRequest) {}
 
 Interpreter::~Interpreter() = default;
 
@@ -97,12 +97,6 @@ void Interpreter::fail_missing() {
     raise_error(kErrMissingToken);
 }
 
-void Interpreter::expect(uint8_t code) {
-    if (peek() != code)
-        fail_missing();
-    advance();
-}
-
 void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
     if (peek() != open)
         fail_missing();
@@ -179,10 +173,7 @@ void Interpreter::begin_operation() {
 
 void Interpreter::stack_exhausted() { raise_error(kErrSymbolsFull); }
 
-void Interpreter::poll_stop() {
-    if (engine().stopRequest.load(std::memory_order_relaxed) || destroyed.load(std::memory_order_relaxed))
-        raise_error(kErrStopped);
-}
+void Interpreter::stopped() { raise_error(kErrStopped); }
 
 // Every line break of the source outside string literals left one line marker.
 int32_t Interpreter::error_line() const {

@@ -134,7 +134,11 @@ private:
         cursor_ = info(cursor_).next;
     }
     void move_to(uint32_t pos) { cursor_ = skip_markers(pos); }
-    void expect(uint8_t code);
+    void expect(uint8_t code) {
+        if (peek() != code)
+            fail_missing();
+        advance();
+    }
     [[noreturn]] void fail_missing();
     void skip_bracketed(uint8_t open, uint8_t close);
     void check_stack() {
@@ -142,13 +146,24 @@ private:
             stack_exhausted();
     }
     [[noreturn]] void stack_exhausted();
-    void poll_stop();
+    void poll_stop() {
+        if (stopRequest_->load(std::memory_order_relaxed) || destroyed.load(std::memory_order_relaxed))
+            stopped();
+    }
+    [[noreturn]] void stopped();
 
     // ---- symbols and data (symbols.cpp) ----
     std::string_view record_name(uint32_t rec) const;
     std::string_view text_at(uint32_t offset) const;
     uint32_t search(const SymbolSpec &name, uint32_t low, uint32_t high);
     uint32_t lookup(const SymbolSpec &name);
+    uint32_t lookup_at_cursor() {
+        if (indexDisabled_ || !index_.valid())
+            return lookup(name_at_cursor());
+        const uint32_t id = token_value();
+        const uint32_t rec = index_.find(id, symbolTop_, scope_);
+        return rec != SymbolIndex::kNone ? rec : index_.find(id, globalsBottom_, size_);
+    }
     SymbolSpec name_at_cursor();
     uint32_t intern(std::string_view name);
     uint32_t add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit);
@@ -169,11 +184,17 @@ private:
     void binary(Value &v, int minLevel);
     void combine(Value &v, uint8_t op, int32_t left, const Value &right, int32_t r);
     void unary(Value &v);
-    void postfix(Value &v);
-    void primary(Value &v);
+    // The operand path runs for every operand: kept in one frame with unary.
+    [[gnu::always_inline]] inline void postfix(Value &v);
+    [[gnu::always_inline]] inline void primary(Value &v);
     void call(Value &v);
     void index(Value &v);
-    int32_t take(Value &v);
+    int32_t take(Value &v) {
+        if (skipDepth_ == 0 && !v.lvalue)
+            return v.value;
+        return take_slow(v);
+    }
+    int32_t take_slow(Value &v);
     void store(Value &target, int32_t value);
 
     // ---- statements (statements.cpp) ----
@@ -217,6 +238,7 @@ private:
     int32_t returnValue_ = 0;
     uint32_t scope_;             // frame base of the function being run
     uintptr_t stackFloor_ = 0;
+    const std::atomic<bool> *stopRequest_;
 
     // Caches over the token stream and the symbol area, dropped when a script writes there.
     NameTable names_;

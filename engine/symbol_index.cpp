@@ -4,13 +4,7 @@
 
 namespace vtx {
 
-uint32_t SymbolIndex::find(uint32_t id, uint32_t low, uint32_t high) const {
-    if (id >= stacks_.size() || stacks_[id].empty())
-        return kNone;
-    const Stack &stack = stacks_[id];
-    // Most searches ask for the innermost record: the last one.
-    if (stack.back() >= low)
-        return stack.back() < high ? stack.back() : kNone;
+uint32_t SymbolIndex::find_outer(const Stack &stack, uint32_t low, uint32_t high) {
     // The offsets >= low form a prefix of the stack; the last of them is the lowest.
     auto end = std::partition_point(stack.begin(), stack.end(), [low](uint32_t o) { return o >= low; });
     if (end == stack.begin())
@@ -20,15 +14,20 @@ uint32_t SymbolIndex::find(uint32_t id, uint32_t low, uint32_t high) const {
 }
 
 void SymbolIndex::added(uint32_t offset, uint32_t id) {
-    if (id >= stacks_.size())
+    if (id >= stacks_.size()) {
         stacks_.resize(id + 1);
+        innermost_.resize(id + 1, kNone);
+    }
     stacks_[id].push_back(offset);
+    innermost_[id] = offset;
     added_.emplace_back(offset, id);
 }
 
 void SymbolIndex::released(uint32_t top) {
     while (!added_.empty() && added_.back().first < top) {
-        stacks_[added_.back().second].pop_back();
+        Stack &stack = stacks_[added_.back().second];
+        stack.pop_back();
+        innermost_[added_.back().second] = stack.empty() ? kNone : stack.back();
         added_.pop_back();
     }
 }
@@ -36,6 +35,7 @@ void SymbolIndex::released(uint32_t top) {
 void SymbolIndex::clear() {
     for (Stack &s : stacks_)
         s.clear();
+    innermost_.assign(innermost_.size(), kNone);
     added_.clear();
     valid_ = true;
 }

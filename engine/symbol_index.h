@@ -18,7 +18,15 @@ public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     // Lowest record offset in [low, high) with the interned name `id`, or kNone.
-    uint32_t find(uint32_t id, uint32_t low, uint32_t high) const;
+    uint32_t find(uint32_t id, uint32_t low, uint32_t high) const {
+        if (id >= innermost_.size() || innermost_[id] == kNone)
+            return kNone;
+        // Most searches ask for the innermost record, the one added last.
+        const uint32_t innermost = innermost_[id];
+        if (innermost >= low)
+            return innermost < high ? innermost : kNone;
+        return find_outer(stacks_[id], low, high);
+    }
 
     // A record was added at `offset`, below every record present.
     void added(uint32_t offset, uint32_t id);
@@ -33,7 +41,9 @@ public:
 
 private:
     using Stack = std::vector<uint32_t>;  // offsets, highest first
+    static uint32_t find_outer(const Stack &stack, uint32_t low, uint32_t high);
     std::vector<Stack> stacks_;           // by interned name
+    std::vector<uint32_t> innermost_;     // by interned name: the last of its stack, or kNone
     std::vector<std::pair<uint32_t, uint32_t>> added_;  // (offset, name) in order of addition
     bool valid_ = true;
 };
