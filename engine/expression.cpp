@@ -126,10 +126,18 @@ void Interpreter::store(Value &target, int32_t value) {
         raise_error(kErrMemoryRange);
     if (target.type == kTypeFunction)
         raise_error(kErrAssignFunction);
-    bool ok = is_char_scalar(target) ? memory::write_u8(addr, static_cast<uint8_t>(value))
-                                     : memory::write_i32(addr, value);
-    if (!ok)
+    const uint32_t width = is_char_scalar(target) ? 1 : 4;
+    if (!memory::check(addr, width))
         raise_error(kErrMemoryRange);
+    wrote(addr, width);
+    uint8_t *p = memory::at(addr);
+    const uint32_t u = static_cast<uint32_t>(value);
+    p[0] = static_cast<uint8_t>(u);
+    if (width == 4) {
+        p[1] = static_cast<uint8_t>(u >> 8);
+        p[2] = static_cast<uint8_t>(u >> 16);
+        p[3] = static_cast<uint8_t>(u >> 24);
+    }
 }
 
 int32_t Interpreter::full_expression() {

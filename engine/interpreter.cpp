@@ -20,12 +20,6 @@ Interpreter::~Interpreter() = default;
 
 // ---- token stream ----
 
-uint32_t Interpreter::skip_markers(uint32_t pos) const {
-    while (pos < size_ && block_[pos] == tok::kLine)
-        ++pos;
-    return pos;
-}
-
 uint32_t Interpreter::text_end(uint32_t pos) const {
     if (pos >= size_)
         return size_;
@@ -131,7 +125,7 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
     move_to(after);
 }
 
-void Interpreter::note_write(uint32_t offset, uint32_t length) {
+void Interpreter::note_write_slow(uint32_t offset, uint32_t length) {
     if (length == 0 || offset >= size_)
         return;
     if (offset < tokenEnd_) {

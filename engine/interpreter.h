@@ -98,8 +98,26 @@ public:
     int32_t error_line() const;
     void begin_operation();
 
-    // A script write is about to change [offset, offset + length) of the block.
-    void note_write(uint32_t offset, uint32_t length);
+    // A script write is about to change [offset, offset + length) of the block. Writes into the
+    // data area, and writes that stay inside one symbol's value field, change nothing cached.
+    void note_write(uint32_t offset, uint32_t length) {
+        if (offset >= tokenEnd_ && static_cast<uint64_t>(offset) + length <= symbolTop_)
+            return;
+        if (offset >= symbolTop_ && offset < size_ && length <= 4) {
+            const uint32_t within = (record::kSize - (size_ - offset) % record::kSize) % record::kSize;
+            if (within >= record::kValue && within + length <= record::kValue + 4)
+                return;
+        }
+        note_write_slow(offset, length);
+    }
+    void note_write_slow(uint32_t offset, uint32_t length);
+    // The evaluator is about to write [addr, addr + length) of the current range.
+    void wrote(uint32_t addr, uint32_t length) {
+        if (memory::current().owner == this)
+            note_write(addr - base_, length);
+        else
+            memory::will_write(addr, length);
+    }
 
     bool loaded = false;
     bool busy = false;                      // a load or run is in progress
@@ -118,7 +136,11 @@ private:
     };
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
     uint8_t peek() const { return byte_at(cursor_); }
-    uint32_t skip_markers(uint32_t pos) const;
+    uint32_t skip_markers(uint32_t pos) const {
+        while (pos < size_ && block_[pos] == tok::kLine)
+            ++pos;
+        return pos;
+    }
     uint32_t text_end(uint32_t pos) const;     // position after the zero that ends the text at pos
     std::string_view text() const;             // text of the token at the cursor
     TokenInfo decode(uint32_t pos);
@@ -190,8 +212,14 @@ private:
     void call(Value &v);
     void index(Value &v);
     int32_t take(Value &v) {
-        if (skipDepth_ == 0 && !v.lvalue)
-            return v.value;
+        if (skipDepth_ == 0) {
+            if (!v.lvalue)
+                return v.value;
+            if ((v.type != kTypeChar || v.level != 0) && memory::read_i32(static_cast<uint32_t>(v.value), v.value)) {
+                v.lvalue = false;
+                return v.value;
+            }
+        }
         return take_slow(v);
     }
     int32_t take_slow(Value &v);

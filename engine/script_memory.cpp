@@ -41,8 +41,6 @@ void will_write(uint32_t addr, uint32_t length) {
         g_current.owner->note_write(addr - g_current.base, length);
 }
 
-const MemoryRange &current() { return g_current; }
-
 void make_current(const MemoryRange &range) { g_current = range; }
 
 void forget(const Interpreter *owner) {

@@ -83,7 +83,7 @@ inline bool write_i32(uint32_t addr, int32_t value) {
 }
 
 // The current range itself (engine internals).
-const MemoryRange &current();
+inline const MemoryRange &current() { return detail::g_current; }
 void make_current(const MemoryRange &range);
 void forget(const Interpreter *owner);
 
