@@ -146,6 +146,9 @@ void Interpreter::note_write_slow(uint32_t offset, uint32_t length) {
 
 void Interpreter::begin_operation() {
     errorAt_ = UINT32_MAX;
+#ifdef VTX_STEP_BUDGET
+    steps_ = 0;
+#endif
     // Nesting (recursion, parentheses, right-grouped chains) is bounded by the host stack: the
     // interpreter stops with error 4 well before the thread's stack is exhausted.
     pthread_attr_t attr;

@@ -171,6 +171,11 @@ private:
     void poll_stop() {
         if (stopRequest_->load(std::memory_order_relaxed) || destroyed.load(std::memory_order_relaxed))
             stopped();
+#ifdef VTX_STEP_BUDGET
+        // Fuzzing builds end every operation after a bounded number of steps, as a stop would.
+        if (++steps_ > VTX_STEP_BUDGET)
+            stopped();
+#endif
     }
     [[noreturn]] void stopped();
 
@@ -267,6 +272,9 @@ private:
     uint32_t scope_;             // frame base of the function being run
     uintptr_t stackFloor_ = 0;
     const std::atomic<bool> *stopRequest_;
+#ifdef VTX_STEP_BUDGET
+    uint64_t steps_ = 0;
+#endif
 
     // Caches over the token stream and the symbol area, dropped when a script writes there.
     NameTable names_;

@@ -23,7 +23,8 @@ namespace {
 
 constexpr int16_t kRingCapacity = 32;
 constexpr int kReplyWindow = 32;   // reply bytes a wait examines
-constexpr auto kPollStep = std::chrono::milliseconds(100);
+std::chrono::milliseconds g_pollStep{100};
+SendObserver g_sendObserver = nullptr;
 constexpr uint8_t kAck = 0x06, kNak = 0x15, kCan = 0x18;
 
 struct Channel {
@@ -97,7 +98,7 @@ bool contains(const uint8_t *data, int length, const char *text) {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point deadline_for(int timeout) { return Clock::now() + wait_polls(timeout) * kPollStep; }
+Clock::time_point deadline_for(int timeout) { return Clock::now() + wait_polls(timeout) * g_pollStep; }
 
 // Collects reply bytes into a 32-byte window; each pass over the ring takes what still fits and
 // lets `judge` look at the window (and at whether this pass took anything). Returns what judge
@@ -124,6 +125,15 @@ int collect_reply(int timeout, uint8_t (&window)[kReplyWindow], int &length, Jud
 } // namespace
 
 bool channel_open() { return g_channel.fd >= 0; }
+
+void set_poll_step(std::chrono::milliseconds step) { g_pollStep = step; }
+
+void set_send_observer(SendObserver observer) { g_sendObserver = observer; }
+
+void deliver_received(const uint8_t *bytes, int n) {
+    if (channel_open() && bytes && n > 0)
+        write_circular(g_channel.ring, bytes, n);
+}
 
 int wait_polls(int timeout) { return timeout >= 1 ? 10 * timeout : 10; }
 
@@ -254,6 +264,8 @@ int com_send(const void *bytes, int n) {
     }
     if (error == 0) {
         tcdrain(c.fd);
+        if (g_sendObserver)
+            g_sendObserver(static_cast<const uint8_t *>(bytes), n);
         return 1;
     }
     diagnostic("Error: %d\n", error);

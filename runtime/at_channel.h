@@ -5,6 +5,7 @@
 // caller's thread (one caller at a time) and do nothing on a closed channel.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace vtx::serial {
@@ -39,5 +40,17 @@ int com_wait_ack(int timeout);
 // Waits for the receiver's start: 1 started, 2 "ERROR\r\n", 0 timeout. In the normal start mode the
 // reply must hold "CONNECT\r\nC"; in the one-byte start mode a "C" ending what has arrived suffices.
 int com_wait_connect(bool oneByteStart, int timeout);
+
+// ---- seams for test and fuzz programs ----
+
+// The length of one poll of the waits (100 ms).
+void set_poll_step(std::chrono::milliseconds step);
+
+// Called after every successful com_send with the bytes sent (none by default).
+using SendObserver = void (*)(const uint8_t *bytes, int n);
+void set_send_observer(SendObserver observer);
+
+// Puts bytes into the receive ring as if the port had delivered them.
+void deliver_received(const uint8_t *bytes, int n);
 
 } // namespace vtx::serial
