@@ -24,7 +24,8 @@ void reply_to_send(const uint8_t *, int) {
     }
     if (g_at >= g_size)
         return;
-    const size_t n = std::min<size_t>(g_data[g_at++], g_size - g_at);
+    const size_t wanted = g_data[g_at++];
+    const size_t n = std::min(wanted, g_size - g_at);
     vtx::serial::deliver_received(g_data + g_at, static_cast<int>(n));
     g_at += n;
 }
