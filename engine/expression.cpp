@@ -58,8 +58,8 @@ struct LevelTable {
         for (uint8_t op : {tok::kBitOr, tok::kBitAnd, uint8_t('^'), uint8_t('<'), uint8_t('>'), tok::kLessEqual,
                            tok::kGreaterEqual, tok::kShiftLeft, tok::kShiftRight})
             level[op] = 5;
-        level['+'] = level['-'] = 6;
-        level['*'] = level['/'] = level['%'] = 7;
+        level[uint8_t('+')] = level[uint8_t('-')] = 6;
+        level[uint8_t('*')] = level[uint8_t('/')] = level[uint8_t('%')] = 7;
     }
 };
 constexpr LevelTable kLevels;

@@ -105,7 +105,10 @@ int run(const std::vector<std::string> &given) {
     if (!take_device_options(args, options, error))
         return usage_error(kCommand, error);
     const bool startup = take_flag(args, "--startup");
-    const bool assumeYes = take_flag(args, "--yes") | take_flag(args, "-y");
+    // Both spellings are taken out of the arguments, whichever is present.
+    const bool longYes = take_flag(args, "--yes");
+    const bool shortYes = take_flag(args, "-y");
+    const bool assumeYes = longYes || shortYes;
     if (args.empty())
         return usage_error(kCommand, "missing OPERATION");
     const std::string operation = args.front();
