@@ -53,17 +53,7 @@ int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt
         if (t != tok::kChar && t != tok::kInt)
             raise_error(kErrParameterType);
         advance();
-        const uint8_t type = t == tok::kChar ? kTypeChar : kTypeInt;
-        uint8_t level = 0;
-        while (peek() == '*') {
-            advance();
-            ++level;
-        }
-        if (peek() != tok::kIdentifier)
-            fail_missing();
-        SymbolSpec spec = name_at_cursor();
-        spec.type = type;
-        spec.level = level;
+        SymbolSpec spec = declarator(t == tok::kChar ? kTypeChar : kTypeInt);
         spec.value = cell(argsAt + 4 * static_cast<uint32_t>(j));
         add_symbol(spec, frame);
         advance();

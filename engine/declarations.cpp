@@ -11,16 +11,8 @@ void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
     advance();
     bool unsized = false;
     for (;;) {
-        uint8_t level = 0;
-        while (peek() == '*') {
-            advance();
-            ++level;
-        }
-        if (peek() != tok::kIdentifier)
-            fail_missing();
-        SymbolSpec spec = name_at_cursor();
-        spec.type = type;
-        spec.level = level;
+        const SymbolSpec spec = declarator(type);
+        const uint8_t level = spec.level;
         const uint32_t rec = add_symbol(spec, duplicateLimit);
         if (global)
             globalsBottom_ = symbolTop_;   // later initialisers see every global entered so far
@@ -62,6 +54,21 @@ void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
     if (unsized)
         raise_error(kErrArraySize);
     expect(';');
+}
+
+// `*`s (one pointer level each) and the identifier at the cursor, which is left unread.
+SymbolSpec Interpreter::declarator(uint8_t type) {
+    uint8_t level = 0;
+    while (peek() == '*') {
+        advance();
+        ++level;
+    }
+    if (peek() != tok::kIdentifier)
+        fail_missing();
+    SymbolSpec spec = name_at_cursor();
+    spec.type = type;
+    spec.level = level;
+    return spec;
 }
 
 // After `name[count] =`: a brace list, a string literal, or an expression that replaces the address.

@@ -116,16 +116,23 @@ int32_t Interpreter::take_slow(Value &v) {
     return v.value;
 }
 
-void Interpreter::store(Value &target, int32_t value) {
-    if (skipDepth_ > 0)
-        return;
+// The address an assignment writes to: the target must be a variable inside the memory range,
+// and not a function.
+uint32_t Interpreter::target_address(const Value &target, int32_t functionError) {
     if (!target.lvalue)
         raise_error(kErrNotLvalue);
     const uint32_t addr = static_cast<uint32_t>(target.value);
     if (!memory::check(addr, 0))
         raise_error(kErrMemoryRange);
     if (target.type == kTypeFunction)
-        raise_error(kErrAssignFunction);
+        raise_error(functionError);
+    return addr;
+}
+
+void Interpreter::store(Value &target, int32_t value) {
+    if (skipDepth_ > 0)
+        return;
+    const uint32_t addr = target_address(target, kErrAssignFunction);
     const uint32_t width = is_char_scalar(target) ? 1 : 4;
     if (!memory::check(addr, width))
         raise_error(kErrMemoryRange);
@@ -169,13 +176,7 @@ void Interpreter::assignment(Value &v) {
 void Interpreter::compound_assign(Value &target, uint8_t op, int32_t right) {
     if (skipDepth_ > 0)
         return;
-    if (!target.lvalue)
-        raise_error(kErrNotLvalue);
-    const uint32_t addr = static_cast<uint32_t>(target.value);
-    if (!memory::check(addr, 0))
-        raise_error(kErrMemoryRange);
-    if (target.type == kTypeFunction)
-        raise_error(kErrCompoundFunction);
+    const uint32_t addr = target_address(target, kErrCompoundFunction);
     if (is_char_scalar(target)) {
         // A char is combined in 8 bits; division works on the signed byte values.
         uint8_t b = 0;

@@ -229,6 +229,7 @@ private:
     }
     int32_t take_slow(Value &v);
     void store(Value &target, int32_t value);
+    uint32_t target_address(const Value &target, int32_t functionError);
 
     // ---- statements (statements.cpp) ----
     void statement();
@@ -243,6 +244,7 @@ private:
 
     // ---- declarations (declarations.cpp) ----
     void declaration(bool global, uint32_t duplicateLimit);
+    SymbolSpec declarator(uint8_t type);
     void array_initialiser(uint32_t rec, int32_t elements);
     void function_definition();
 

@@ -20,16 +20,10 @@ const char kUsage[] =
 extern const Command kRun;
 
 int run(const std::vector<std::string> &argsIn) {
-    std::vector<std::string> args = argsIn;
-    BuildOptions build;
-    std::string error;
-    if (!take_build_options(args, build, error))
-        return usage_error(kRun, error);
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
-        return usage_error(kRun, args.empty() ? "a script file is required" : "expected one script file");
-    const std::string file = prepare_script(args[0], build);
+    int exitCode = kExitOk;
+    const std::string file = script_argument(kRun, argsIn, exitCode);
     if (file.empty())
-        return kExitUsage;
+        return exitCode;
     EngineSession session(file);
     if (!session.measure() || !session.load(print_output) || !session.run())
         return session.failure_code();

@@ -19,16 +19,10 @@ const char kUsage[] =
 extern const Command kStats;
 
 int stats(const std::vector<std::string> &argsIn) {
-    std::vector<std::string> args = argsIn;
-    BuildOptions build;
-    std::string error;
-    if (!take_build_options(args, build, error))
-        return usage_error(kStats, error);
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
-        return usage_error(kStats, args.empty() ? "a script file is required" : "expected one script file");
-    const std::string file = prepare_script(args[0], build);
+    int exitCode = kExitOk;
+    const std::string file = script_argument(kStats, argsIn, exitCode);
     if (file.empty())
-        return kExitUsage;
+        return exitCode;
     EngineSession session(file);
     if (!session.measure())
         return session.failure_code();

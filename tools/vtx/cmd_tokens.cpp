@@ -22,19 +22,14 @@ extern const Command kTokens;
 
 int tokens(const std::vector<std::string> &argsIn) {
     std::vector<std::string> args = argsIn;
-    BuildOptions build;
-    std::string error;
-    if (!take_build_options(args, build, error))
-        return usage_error(kTokens, error);
     auto raw = std::find(args.begin(), args.end(), "--raw");
     const bool rawBytes = raw != args.end();
     if (rawBytes)
         args.erase(raw);
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
-        return usage_error(kTokens, args.empty() ? "a script file is required" : "expected one script file");
-    const std::string file = prepare_script(args[0], build);
+    int exitCode = kExitOk;
+    const std::string file = script_argument(kTokens, args, exitCode);
     if (file.empty())
-        return kExitUsage;
+        return exitCode;
     EngineSession session(file);
     if (!session.measure() || !session.load(nullptr))
         return session.failure_code();

@@ -1,6 +1,8 @@
 // script_input.cpp - build options on the command line and building a source before use.
 #include "script_input.h"
 
+#include "command.h"
+
 #include "engine/vtx.h"
 
 #include <cerrno>
@@ -129,6 +131,23 @@ std::string prepare_script(const std::string &path, const BuildOptions &options)
         return path;
     const std::string built = built_name(path, options);
     return build_file(path, built, options) ? built : std::string();
+}
+
+std::string script_argument(const Command &command, std::vector<std::string> args, int &exitCode) {
+    BuildOptions build;
+    std::string error;
+    if (!take_build_options(args, build, error)) {
+        exitCode = usage_error(command, error);
+        return "";
+    }
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+        exitCode = usage_error(command, args.empty() ? "a script file is required" : "expected one script file");
+        return "";
+    }
+    std::string file = prepare_script(args[0], build);
+    if (file.empty())
+        exitCode = kExitUsage;
+    return file;
 }
 
 } // namespace vtxcli

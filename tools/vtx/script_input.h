@@ -9,6 +9,8 @@
 
 namespace vtxcli {
 
+struct Command;
+
 struct BuildOptions {
     bool release = false;                          // drop every debug statement
     bool disableA = false, disableB = false, disableC = false;  // drop these classes
@@ -21,6 +23,11 @@ bool take_build_options(std::vector<std::string> &args, BuildOptions &options, s
 // The file the engine should read for PATH: a .sc source is built first with the options (into
 // options.output or PATH + "ir"); any other file is returned as it stands. "" after printing an error.
 std::string prepare_script(const std::string &path, const BuildOptions &options);
+
+// For a command that takes build options and one script file: the file the engine should read, or
+// "" after reporting a usage or build error (exitCode then holds the tool's exit code). Options the
+// command handles itself are taken out of args before.
+std::string script_argument(const Command &command, std::vector<std::string> args, int &exitCode);
 
 // The built file's name for the source PATH: options.output, or PATH followed by "ir".
 std::string built_name(const std::string &path, const BuildOptions &options);
