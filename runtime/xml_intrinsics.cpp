@@ -102,14 +102,12 @@ int32_t get_element(int32_t textArg, int32_t nameArg, int32_t outAddress, int32_
     if (!xml_string(textArg, text) || !xml_string(nameArg, name))
         return 0;
     const std::string_view t = view(text), n = view(name);
-    const std::size_t start = xml::find_element(t, n);
-    if (start == npos)
+    xml::ClosedElement e;
+    if (!xml::find_closed_element(t, n, e))
         return 0;
-    const std::size_t closing = xml::find_closing_tag(t, n, start);
-    if (closing == npos)
-        return 0;
+    const std::size_t closing = e.closing;
     // The closing tag holds a ">", so the opening tag's ">" exists.
-    const std::size_t content = opening_tag_end(t, start) + 1;
+    const std::size_t content = opening_tag_end(t, e.start) + 1;
     const uint32_t end = text.addr + static_cast<uint32_t>(closing + n.size() + 3);
 
     store_i32(address(outAddress), value_of(text.addr + static_cast<uint32_t>(content)));
@@ -142,14 +140,11 @@ int32_t xmlde(const int32_t *args, int32_t) {
     if (!xml_string(args[0], text) || !xml_string(args[1], name))
         return 0;
     const std::string_view t = view(text), n = view(name);
-    const std::size_t start = xml::find_element(t, n);
-    if (start == npos)
+    xml::ClosedElement e;
+    if (!xml::find_closed_element(t, n, e))
         return 0;
-    const std::size_t closing = xml::find_closing_tag(t, n, start);
-    if (closing == npos)
-        return 0;
-    move_tail(text, start, closing + n.size() + 3);
-    return value_of(text.addr + static_cast<uint32_t>(start));
+    move_tail(text, e.start, e.closing + n.size() + 3);
+    return value_of(text.addr + static_cast<uint32_t>(e.start));
 }
 
 int32_t xmlse(const int32_t *args, int32_t) {

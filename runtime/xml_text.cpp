@@ -86,4 +86,12 @@ std::size_t find_closing_tag(std::string_view text, std::string_view name, std::
     }
 }
 
+bool find_closed_element(std::string_view text, std::string_view name, ClosedElement &out) {
+    out.start = find_element(text, name);
+    if (out.start == npos)
+        return false;
+    out.closing = find_closing_tag(text, name, out.start);
+    return out.closing != npos;
+}
+
 } // namespace vtx::xml

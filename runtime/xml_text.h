@@ -26,4 +26,11 @@ std::size_t find_element(std::string_view text, std::string_view name);
 // the start element's own closing tag (npos when it has none).
 std::size_t find_closing_tag(std::string_view text, std::string_view name, std::size_t start);
 
+// The first element named name together with its closing tag: false when either is missing.
+struct ClosedElement {
+    std::size_t start = npos;     // its "<"
+    std::size_t closing = npos;   // the "<" of its closing tag
+};
+bool find_closed_element(std::string_view text, std::string_view name, ClosedElement &out);
+
 } // namespace vtx::xml
