@@ -13,8 +13,10 @@
 namespace vtx {
 
 Interpreter::Interpreter(uint32_t size, uint32_t base, VtxCallback errorCallback)
-    : block_(new uint8_t[size == 0 ? 1 : size]()), size_(size), base_(base), errorCallback_(errorCallback),
-      symbolTop_(size), globalsBottom_(size), scope_(size), stopRequest_(&engine().stopRequest) {}
+    : block_(new uint8_t[size + 1]()), size_(size), base_(base), errorCallback_(errorCallback),
+      symbolTop_(size), globalsBottom_(size), scope_(size), stopRequest_(&engine().stopRequest) {
+    block_[size] = tok::kEnd;   // the sentinel the cursor reads at the block's end
+}
 
 Interpreter::~Interpreter() = default;
 

@@ -12,6 +12,7 @@
 #include "engine/tokens.h"
 #include "engine/vtx.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -135,7 +136,8 @@ private:
         uint32_t bracketEnd = 0;   // for an opening bracket: just after its match
     };
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
-    uint8_t peek() const { return byte_at(cursor_); }
+    // The cursor never passes the block's end, where a sentinel end code lies.
+    uint8_t peek() const { return block_[cursor_]; }
     uint32_t skip_markers(uint32_t pos) const {
         while (pos < size_ && block_[pos] == tok::kLine)
             ++pos;
@@ -155,7 +157,7 @@ private:
         previous_ = cursor_;
         cursor_ = info(cursor_).next;
     }
-    void move_to(uint32_t pos) { cursor_ = skip_markers(pos); }
+    void move_to(uint32_t pos) { cursor_ = std::min(skip_markers(pos), size_); }
     void expect(uint8_t code) {
         if (peek() != code)
             fail_missing();
