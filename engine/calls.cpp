@@ -53,9 +53,9 @@ int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt
         if (t != tok::kChar && t != tok::kInt)
             raise_error(kErrParameterType);
         advance();
-        SymbolSpec spec = declarator(t == tok::kChar ? kTypeChar : kTypeInt);
-        spec.value = cell(argsAt + 4 * static_cast<uint32_t>(j));
-        add_symbol(spec, frame);
+        SymbolSpec symbol = declarator(t == tok::kChar ? kTypeChar : kTypeInt);
+        symbol.value = cell(argsAt + 4 * static_cast<uint32_t>(j));
+        add_symbol(symbol, frame);
         advance();
         if (j + 1 < argc)
             expect(',');

@@ -11,9 +11,9 @@ void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
     advance();
     bool unsized = false;
     for (;;) {
-        const SymbolSpec spec = declarator(type);
-        const uint8_t level = spec.level;
-        const uint32_t rec = add_symbol(spec, duplicateLimit);
+        const SymbolSpec symbol = declarator(type);
+        const uint8_t level = symbol.level;
+        const uint32_t rec = add_symbol(symbol, duplicateLimit);
         if (global)
             globalsBottom_ = symbolTop_;   // later initialisers see every global entered so far
         advance();
@@ -65,10 +65,10 @@ SymbolSpec Interpreter::declarator(uint8_t type) {
     }
     if (peek() != tok::kIdentifier)
         fail_missing();
-    SymbolSpec spec = name_at_cursor();
-    spec.type = type;
-    spec.level = level;
-    return spec;
+    SymbolSpec symbol = name_at_cursor();
+    symbol.type = type;
+    symbol.level = level;
+    return symbol;
 }
 
 // After `name[count] =`: a brace list, a string literal, or an expression that replaces the address.
@@ -111,11 +111,11 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
 // `name ( parameters ) { body }`: only the name and position are entered now; the parameters and
 // the body are read when the function is called.
 void Interpreter::function_definition() {
-    SymbolSpec spec = name_at_cursor();
-    spec.type = kTypeFunction;
+    SymbolSpec symbol = name_at_cursor();
+    symbol.type = kTypeFunction;
     advance();
-    spec.value = static_cast<int32_t>(base_ + cursor_);
-    add_symbol(spec, size_);
+    symbol.value = static_cast<int32_t>(base_ + cursor_);
+    add_symbol(symbol, size_);
     globalsBottom_ = symbolTop_;
     skip_bracketed('(', ')');
     skip_bracketed('{', '}');

@@ -195,7 +195,7 @@ private:
     }
     SymbolSpec name_at_cursor();
     uint32_t intern(std::string_view name);
-    uint32_t add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit);
+    uint32_t add_symbol(const SymbolSpec &symbol, uint32_t duplicateLimit);
     void release_symbols(uint32_t top);
     void rebuild_index();
     uint32_t allocate_data(uint32_t bytes);

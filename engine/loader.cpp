@@ -57,14 +57,14 @@ void Interpreter::load_program() {
         const IftEntry &entry = intrinsic ? kIntrinsicTable[index] : kModuleTable[index];
         if (entry.start)
             entry.start();
-        SymbolSpec spec;
-        spec.name = entry.name;
-        spec.nameId = intern(entry.name);
-        spec.type = kTypeFunction;
-        spec.value = index;
-        spec.callee = Callee{(intrinsic ? kKindIntrinsic : kKindModule) | static_cast<uint32_t>(index),
+        SymbolSpec symbol;
+        symbol.name = entry.name;
+        symbol.nameId = intern(entry.name);
+        symbol.type = kTypeFunction;
+        symbol.value = index;
+        symbol.callee = Callee{(intrinsic ? kKindIntrinsic : kKindModule) | static_cast<uint32_t>(index),
                              entry.minArgs, entry.maxArgs, entry.availabilityA, entry.availabilityB};
-        add_symbol(spec, size_);
+        add_symbol(symbol, size_);
     }
     globalsBottom_ = symbolTop_;
 

@@ -95,31 +95,31 @@ uint32_t Interpreter::lookup(const SymbolSpec &name) {
 // The identifier at the cursor as a name to search for or enter (its text is read only when the
 // records have to be walked).
 SymbolSpec Interpreter::name_at_cursor() {
-    SymbolSpec spec;
-    spec.nameId = token_value();
-    spec.nameAddress = base_ + cursor_ + 1;
-    return spec;
+    SymbolSpec symbol;
+    symbol.nameId = token_value();
+    symbol.nameAddress = base_ + cursor_ + 1;
+    return symbol;
 }
 
-uint32_t Interpreter::add_symbol(const SymbolSpec &spec, uint32_t duplicateLimit) {
-    if (search(spec, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
+uint32_t Interpreter::add_symbol(const SymbolSpec &symbol, uint32_t duplicateLimit) {
+    if (search(symbol, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
         raise_error(kErrDuplicate);
     if (symbolTop_ < dataTop_ + record::kSize)
         raise_error(kErrSymbolsFull);
     symbolTop_ -= record::kSize;
     const uint32_t rec = symbolTop_;
     std::memset(block_.get() + rec, 0, record::kSize);
-    set_rec_i32(rec, record::kName, static_cast<int32_t>(spec.nameAddress));
-    set_rec_i32(rec, record::kValue, spec.value);
-    set_rec_u8(rec, record::kType, spec.type);
-    set_rec_u8(rec, record::kLevel, spec.level);
-    set_rec_u8(rec, record::kMinArgs, spec.callee.minArgs);
-    set_rec_u8(rec, record::kMaxArgs, spec.callee.maxArgs);
-    set_rec_u8(rec, record::kAvailA, spec.callee.availA);
-    set_rec_u8(rec, record::kAvailB, spec.callee.availB);
-    set_rec_i32(rec, record::kKind, static_cast<int32_t>(spec.callee.kind));
+    set_rec_i32(rec, record::kName, static_cast<int32_t>(symbol.nameAddress));
+    set_rec_i32(rec, record::kValue, symbol.value);
+    set_rec_u8(rec, record::kType, symbol.type);
+    set_rec_u8(rec, record::kLevel, symbol.level);
+    set_rec_u8(rec, record::kMinArgs, symbol.callee.minArgs);
+    set_rec_u8(rec, record::kMaxArgs, symbol.callee.maxArgs);
+    set_rec_u8(rec, record::kAvailA, symbol.callee.availA);
+    set_rec_u8(rec, record::kAvailB, symbol.callee.availB);
+    set_rec_i32(rec, record::kKind, static_cast<int32_t>(symbol.callee.kind));
     if (!indexDisabled_ && index_.valid())
-        index_.added(rec, spec.nameId);
+        index_.added(rec, symbol.nameId);
     return rec;
 }
 
