@@ -44,7 +44,7 @@ TEST_F(ModsimProgram, HelpAndBadOptions) {
     ProcessResult r = run_process(modsim_program(), {"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Usage: vtx-modsim"), std::string::npos);
-    EXPECT_NE(r.out.find("--fault SPEC"), std::string::npos);
+    EXPECT_NE(r.out.find("--fault KIND"), std::string::npos);
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"--port", "0"}, {"--port"}, {"--fault", "explode"}, {"--fault", "nak=x"}, {"--colour"}})
         EXPECT_EQ(run_process(modsim_program(), args).exitCode, 2) << args.front();

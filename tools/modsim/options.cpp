@@ -27,7 +27,7 @@ static const char kHelp[] =
     "  --log FILE        append every received command line and transfer event to FILE\n"
     "  --pace            send and take bytes no faster than the baud rate\n"
     "  --baud RATE       the rate for --pace (default 115200)\n"
-    "  --fault SPEC      show a fault; may be repeated. SPEC is one of:\n"
+    "  --fault KIND      show a fault; may be repeated. KIND is one of:\n"
     "                      silent          answer nothing at all\n"
     "                      ignore-probes=K give no answer to the first K \"AT\" probes\n"
     "                      nak=K           answer the first K transmissions of every packet with NAK\n"
@@ -56,10 +56,10 @@ static std::string upper(std::string text) {
     return text;
 }
 
-static bool parse_fault(const std::string &spec, Faults &f) {
-    const size_t eq = spec.find('=');
-    const std::string name = spec.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : spec.substr(eq + 1);
+static bool parse_fault(const std::string &fault, Faults &f) {
+    const size_t eq = fault.find('=');
+    const std::string name = fault.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : fault.substr(eq + 1);
     const bool hasValue = eq != std::string::npos;
     if (name == "silent" && !hasValue)
         return f.silent = true;
