@@ -92,7 +92,7 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
         }
         expect('}');
     } else if (peek() == tok::kString) {
-        const std::string_view literal = text();
+        const std::string_view literal = text_at(cursor_ + 1);
         if (!bytes || static_cast<int64_t>(literal.size()) + 1 > count)
             raise_error(kErrArraySize);
         if (!memory::check(storage, static_cast<int64_t>(literal.size()) + 1))

@@ -29,15 +29,6 @@ uint32_t Interpreter::text_end(uint32_t pos) const {
     return zero ? static_cast<uint32_t>(static_cast<const uint8_t *>(zero) - block_.get()) + 1 : size_;
 }
 
-std::string_view Interpreter::text() const {
-    uint32_t from = std::min(cursor_ + 1, size_);
-    uint32_t end = text_end(from);
-    uint32_t length = end - from;
-    if (length > 0 && end <= size_ && block_[end - 1] == 0)
-        --length;
-    return std::string_view(reinterpret_cast<const char *>(block_.get()) + from, length);
-}
-
 Interpreter::TokenInfo Interpreter::decode(uint32_t pos) {
     TokenInfo t;
     const uint8_t code = byte_at(pos);

@@ -144,7 +144,6 @@ private:
         return pos;
     }
     uint32_t text_end(uint32_t pos) const;     // position after the zero that ends the text at pos
-    std::string_view text() const;             // text of the token at the cursor
     TokenInfo decode(uint32_t pos);
     const TokenInfo &info(uint32_t pos) {
         if (pos < tokenEnd_ && tokens_[pos].stamp == tokenGeneration_)

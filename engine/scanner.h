@@ -49,8 +49,6 @@ public:
     // The character that followed the last plain word of letters, digits and underscores after
     // spaces (the character given back to the reader).
     int follower() const { return follower_; }
-    // True when the last string literal held a zero byte (which would end its text early).
-    bool string_had_zero() const { return stringHadZero_; }
     // Line feeds consumed inside block comments so far.
     uint32_t comment_lines() const { return commentLines_; }
     // Line of the source being read (1 + line feeds handed out), for error reports.
