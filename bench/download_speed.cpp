@@ -3,7 +3,7 @@
 // Starts vtx-modsim pacing its line at 115200 baud, downloads a script of 24 blocks over the AT
 // channel and compares the time of DLL_SI_SerialDownload with the time the download's bytes need
 // on the line (10 bits per byte: start, 8 data, stop). Usage: download_speed PATH-TO-vtx-modsim
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <algorithm>
 #include <chrono>

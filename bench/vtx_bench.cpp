@@ -4,7 +4,7 @@
 // median of each phase in seconds and the peak resident memory of the process:
 //     measure load run maxrss_kb
 // Exit status 1 when the script reports an error.
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <sys/resource.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/scanner.h"
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <array>
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "engine/script_memory.h"
 #include "engine/symbol_index.h"
 #include "engine/tokens.h"
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,7 @@
 // (which counts) and the load (which writes the token stream).
 #pragma once
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <cstdint>
 #include <string>

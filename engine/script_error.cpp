@@ -1,7 +1,7 @@
 // script_error.cpp - script error numbers and their meanings.
 #include "engine/script_error.h"
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 namespace vtx {
 

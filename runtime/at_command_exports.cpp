@@ -1,5 +1,5 @@
 // at_command_exports.cpp - the exports of the AT command channel.
-#include "engine/vtx.h"
+#include "vtx.h"
 #include "runtime/at_channel.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // build_script.cpp - DLL_SI_CreateBuildScript: editor text in, built script file out.
-#include "engine/vtx.h"
+#include "vtx.h"
 #include "runtime/build_filter.h"
 #include "runtime/file_replace.h"
 

@@ -4,7 +4,7 @@
 // asks the module with AT*E2APD=0,slot,blocks to receive the script, sends the header block and
 // the script blocks as XModem packets, ends with EOT, waits for the final "OK" and restores the
 // echo. The progress callback sees every packet before it is sent and may cancel.
-#include "engine/vtx.h"
+#include "vtx.h"
 #include "runtime/at_channel.h"
 #include "runtime/com_errors.h"
 #include "runtime/xmodem_packets.h"

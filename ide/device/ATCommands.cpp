@@ -1,7 +1,7 @@
 // ATCommands.cpp - the AT command layer.
 #include "ATCommands.h"
 
-#include "engine/vtx.h"
+#include "LibraryBinding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@ bool probe(const char *text) {
     ATCommand command = ATCommandBuild(true, text);
     char reply[kReplyBuffer] = {};
     int16_t capacity = 255;
-    return DLL_SI_ATCommandSendGetResponse(0, command.command.text.c_str(), command.command.length, reply,
+    return Library().DLL_SI_ATCommandSendGetResponse(0, command.command.text.c_str(), command.command.length, reply,
                                            &capacity) == 0;
 }
 
@@ -47,10 +47,12 @@ int ATCommandCreate(int16_t port, const std::string &baudRate, const std::string
 
 int ATCommandOpen(int16_t port, const std::string &baudRate, const std::string &, const std::string &,
                   const std::string &) {
-    return DLL_SI_ATCommandOpen(port, baudRate.c_str()) == 0 ? 0 : 4;
+    // A host without a resolved library has no channel to open.
+    const auto open = Library().DLL_SI_ATCommandOpen;
+    return open != nullptr && open(port, baudRate.c_str()) == 0 ? 0 : 4;
 }
 
-int ATCommandDestroy() { return DLL_SI_ATCommandClose() == 0 ? 0 : 5; }
+int ATCommandDestroy() { return Library().DLL_SI_ATCommandClose() == 0 ? 0 : 5; }
 
 ATCommand ATCommandBuild(bool addCr, const std::string &text) {
     ATCommand command;
@@ -65,7 +67,7 @@ ATCommand ATCommandBuild(bool addCr, const std::string &text) {
 int ATCommandSendGetResponse(ATCommand &command, int timeout) {
     char reply[kReplyBuffer] = {};
     int16_t capacity = 32;
-    const int result = DLL_SI_ATCommandSendGetResponse(timeout, command.command.text.c_str(),
+    const int result = Library().DLL_SI_ATCommandSendGetResponse(timeout, command.command.text.c_str(),
                                                        command.command.length, reply, &capacity);
     reply[kReplyBuffer - 1] = '\0';
     const size_t received = std::strlen(reply);

@@ -19,6 +19,15 @@ TEST_F(AtCommands, BuildAddsCarriageReturnAndBytes) {
     EXPECT_EQ(ATCommandBuild(false, "AT").command.text, "AT");
 }
 
+TEST_F(AtCommands, WithoutAResolvedLibraryNothingOpens) {
+    SetLibrary(LibraryBinding{});
+    EXPECT_EQ(ATCommandOpen(kPort, "115200"), 4);
+    EXPECT_EQ(ATCommandCreate(kPort, "115200"), 4);
+    EXPECT_FALSE(LibraryComplete(Library()));
+    UseLinkedLibrary();
+    EXPECT_TRUE(LibraryComplete(Library()));
+}
+
 TEST_F(AtCommands, CreateProbesOnceWhenTheModuleAnswers) {
     auto modsim = start_modsim();
     ASSERT_EQ(ATCommandCreate(kPort, "115200"), 0);

@@ -5,7 +5,8 @@
 #include "process.h"
 #include "temp_dir.h"
 
-#include "engine/vtx.h"
+#include "LinkedLibrary.h"
+#include "vtx.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ class DeviceTest : public ::testing::Test {
 protected:
     static constexpr int kPort = 5;
 
-    void SetUp() override { setenv("VTX_PORT_DIR", dir.path().c_str(), 1); }
+    void SetUp() override {
+        setenv("VTX_PORT_DIR", dir.path().c_str(), 1);
+        vtxdevice::UseLinkedLibrary();
+    }
     void TearDown() override { DLL_SI_ATCommandClose(); }
 
     // The stand-in on COM5 with the given options, logging to log().

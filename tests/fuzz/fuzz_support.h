@@ -1,7 +1,7 @@
 // fuzz_support.h - shared pieces of the fuzz targets.
 #pragma once
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Build preprocessor through its export: filtered text, keep flags, file replacement, failures.
-#include "engine/vtx.h"
+#include "vtx.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

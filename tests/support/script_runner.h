@@ -2,7 +2,7 @@
 // collecting output and reported errors.
 #pragma once
 
-#include "engine/vtx.h"
+#include "vtx.h"
 #include "temp_dir.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "process.h"
 #include "temp_dir.h"
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // script_runner.cpp - runs the module's active script with the engine in the background.
 #include "script_runner.h"
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "ATCommands.h"
 #include "VTX.h"
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <chrono>
 #include <string>

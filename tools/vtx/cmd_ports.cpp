@@ -2,7 +2,7 @@
 #include "command.h"
 #include "device_options.h"
 
-#include "engine/vtx.h"
+#include "vtx.h"
 #include "runtime/serial_port.h"
 
 namespace vtxcli {

@@ -1,7 +1,7 @@
 // engine_session.h - drives the engine in a host's calling order for one command.
 #pragma once
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <cstdint>
 #include <string>

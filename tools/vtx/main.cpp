@@ -1,6 +1,8 @@
 // main.cpp - dispatch of the `vtx` command-line tool.
 #include "command.h"
 
+#include "LinkedLibrary.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,7 @@ static void print_overview(FILE *out) {
 
 int main(int argc, char **argv) {
     using namespace vtxcli;
+    vtxdevice::UseLinkedLibrary();
     if (argc < 2) {
         print_overview(stderr);
         return kExitUsage;

@@ -3,7 +3,7 @@
 
 #include "command.h"
 
-#include "engine/vtx.h"
+#include "vtx.h"
 
 #include <cerrno>
 #include <climits>
