@@ -2,44 +2,34 @@
 //
 // Run by scripts/screenshots under Xvfb: vtx-screenshots OUTPUT_FOLDER. Uses a settings folder of its
 // own, so the user's settings are never touched.
-#include "Form_About.h"
-#include "Form_Script.h"
-#include "OutputWindow.h"
-#include "ide_fixture.h"
-
-#include <Qsci/qsciscintilla.h>
+#include "shots.h"
 
 #include <QDir>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTimer>
+
+#include <map>
+
+namespace shots {
 
 namespace {
+std::map<QString, Shot> &registry() {
+    static std::map<QString, Shot> all;
+    return all;
+}
+} // namespace
 
-void save(QWidget *widget, const QString &folder, const QString &name) {
-    QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+Registration::Registration(const char *name, Shot shot) { registry()[QString::fromLatin1(name)] = shot; }
+
+void Save(const Context &context, QWidget *widget, const QString &name) {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QString path = QDir(context.folder).filePath(name + QStringLiteral(".png"));
     if (!widget->grab().save(path))
         qWarning("cannot write %s", qPrintable(path));
     else
         qInfo("%s", qPrintable(path));
 }
 
-const char *kSample = "/* blink: counts and prints */\n"
-                      "int count;\n"
-                      "char text[32];\n\n"
-                      "main ()\n"
-                      "{\n"
-                      "    int i;\n"
-                      "    for (i = 0; i < 3; i++) {\n"
-                      "        count = count + i;\n"
-                      "        prtf(\"count %d\\n\", count);\n"
-                      "    }\n"
-                      "    scpy(text, \"done\");\n"
-                      "    prtf(\"%s\\n\", text);\n"
-                      "}\n";
-
-} // namespace
+} // namespace shots
 
 int main(int argc, char **argv) {
     idetest::PrepareProcess();
@@ -52,20 +42,12 @@ int main(int argc, char **argv) {
     idetest::Session session;
     auto main = idetest::StartMain();
     main->resize(1200, 800);
-    const QString path = session.write(QStringLiteral("blink.sc"), kSample);
-    Form_Script *script = main->openFile(path);
-    script->editor()->setCursorPosition(9, 12);
-    main->mdiArea()->currentSubWindow()->resize(760, 520);
-    main->outputWindow()->setOutputText(QStringLiteral("COM 1 is available\n"));
-    save(main.get(), folder, QStringLiteral("main-window"));
-    save(main->mdiArea()->currentSubWindow(), folder, QStringLiteral("script-window"));
+    const shots::Context context{main.get(), &session, folder};
+    for (const auto &[name, shot] : shots::registry())
+        shot(context);
 
-    main->action(QStringLiteral("mnuHelpAbout"))->trigger();
-    auto *about = main->findChild<Form_About *>();
-    save(about, folder, QStringLiteral("about"));
-    about->close();
-
-    session.answers.queueButton(QMessageBox::Discard);
+    for (int i = 0; i < 20; ++i)
+        session.answers.queueButton(QMessageBox::Discard);
     main->close();
     return 0;
 }
