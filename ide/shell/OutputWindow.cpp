@@ -41,16 +41,13 @@ void OutputWindow::appendOutput(const QString &text) {
     QScrollBar *bar = verticalScrollBar();
     // Follow the end only while the end is in view: a user who scrolled up keeps his place.
     const bool follow = bar->value() >= bar->maximum();
-    const int firstShown = bar->value();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
-    // Lines dropped from the top shift what the user looks at: keep it in place (one line a block).
-    const int shift = document()->characterCount() > m_capacity ? trimToCapacity() : 0;
+    if (document()->characterCount() > m_capacity)
+        trimToCapacity();
     if (follow)
         bar->setValue(bar->maximum());
-    else
-        bar->setValue(qMax(0, firstShown - shift));
 }
 
 void OutputWindow::appendLine(const QString &text) {
@@ -84,19 +81,19 @@ QString OutputWindow::droppedNote() const {
         .arg(m_capacity);
 }
 
-int OutputWindow::trimToCapacity() {
+void OutputWindow::trimToCapacity() {
     QTextDocument *doc = document();
     // Drop down to nine tenths of the capacity, so that a steady stream trims now and then rather
     // than at every batch; each character is removed once.
     const int target = m_capacity - m_capacity / 10;
     const int excess = doc->characterCount() - target;
     if (excess <= 0)
-        return 0;
+        return;
     const QTextBlock first = doc->firstBlock();
     const bool hasNote = first.userState() == kDroppedNoteState;
     const QTextBlock start = hasNote ? first.next() : first;
     if (!start.isValid())
-        return 0;
+        return;
     const int blocksBefore = doc->blockCount();
     const int from = start.position();
     const QTextBlock last = doc->findBlock(from + excess - 1);
@@ -111,6 +108,8 @@ int OutputWindow::trimToCapacity() {
         to = from + excess;
         lines = last.blockNumber() - start.blockNumber();
     }
+    QScrollBar *bar = verticalScrollBar();
+    const int firstShown = bar->value();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.setPosition(from);
@@ -133,7 +132,8 @@ int OutputWindow::trimToCapacity() {
     doc->firstBlock().setUserState(kDroppedNoteState);
     if (doc->firstBlock().next().isValid())
         doc->firstBlock().next().setUserState(-1);
-    return blocksBefore - doc->blockCount();
+    // The lines went from above what the user looks at: keep it in place (one line a block).
+    bar->setValue(qMax(0, firstShown - (blocksBefore - doc->blockCount())));
 }
 
 void OutputWindow::contextMenuEvent(QContextMenuEvent *event) {

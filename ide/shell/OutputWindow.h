@@ -45,8 +45,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    // Drops the oldest lines; returns by how many lines the text moved up.
-    int trimToCapacity();
+    // Drops the oldest lines, keeping the lines in view where they are.
+    void trimToCapacity();
     void saveOutput();
     QString droppedNote() const;
 
