@@ -32,7 +32,8 @@ using namespace idetest;
 
 namespace {
 
-const QByteArray kEndless = "main()\n{\n  while (1) ;\n}\n";
+// On one line: the engine names the line of the token it stopped at, which may be the next one.
+const QByteArray kEndless = "main() { while (1) ; }\n";
 
 // Prints a line now and then for as long as it runs.
 const QByteArray kTicking = "main()\n{\n  int i;\n  i = 0;\n  while (1) {\n    i++;\n"
@@ -247,7 +248,7 @@ private slots:
         else
             main->action(how)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!local->isRunning(), 1000);
-        QCOMPARE(outputOf(main.get()), QStringLiteral("loop.sc:3: error 25: %1\n").arg(meaningOf(25)));
+        QCOMPARE(outputOf(main.get()), QStringLiteral("loop.sc:1: error 25: %1\n").arg(meaningOf(25)));
         QVERIFY(script->errorLines().isEmpty());   // a stop is no fault of the line
         QVERIFY(!main->isBusy());
         QVERIFY(!main->action("mnuStopInterpreting")->isEnabled());
