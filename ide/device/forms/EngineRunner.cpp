@@ -11,6 +11,8 @@ namespace {
 
 // Output the worker may hold before the script waits for the window to take it.
 constexpr std::size_t kPendingLimit = 1 << 20;
+// The most output handed on in one turn of the event loop; more waits for the next turn.
+constexpr std::size_t kSlice = 128 << 10;
 // How often a stop is repeated until the worker has returned.
 constexpr int kStopRepeatMs = 100;
 
@@ -37,8 +39,10 @@ EngineRunner::~EngineRunner() {
 }
 
 bool EngineRunner::start(EngineResult::Job job, const QString &builtFile) {
-    if (m_thread)
+    if (m_active)
         return false;
+    m_active = true;
+    m_workerDone = false;
     m_job = job;
     m_result = EngineResult();
     m_result.job = job;
@@ -63,7 +67,7 @@ bool EngineRunner::start(EngineResult::Job job, const QString &builtFile) {
 
 void EngineRunner::stop() {
     if (!m_thread)
-        return;
+        return;   // not started, or only its output is still going out
     Strings::Trace(QStringLiteral("DLL_SI_InterpretStop"));
     {
         std::lock_guard lock(m_mutex);
@@ -128,28 +132,44 @@ void EngineRunner::flushSoon() {
 
 void EngineRunner::flush() {
     std::string batch;
+    bool more = false;
     {
         std::lock_guard lock(m_mutex);
-        batch.swap(m_pending);
-        m_flushPosted = false;
+        if (m_pending.size() <= kSlice) {
+            batch.swap(m_pending);
+        } else {
+            batch.assign(m_pending, 0, kSlice);
+            m_pending.erase(0, kSlice);
+            more = true;
+        }
+        m_flushPosted = more;
     }
     m_taken.notify_all();
     m_sinceFlush.start();
-    if (batch.empty())
-        return;
-    const QString text = m_decoder.decode(QByteArrayView(batch.data(), static_cast<qsizetype>(batch.size())));
-    if (!text.isEmpty())
-        emit output(text);
+    if (!batch.empty()) {
+        const QString text = m_decoder.decode(QByteArrayView(batch.data(), static_cast<qsizetype>(batch.size())));
+        if (!text.isEmpty())
+            emit output(text);
+    }
+    if (more)
+        m_flushTimer.start(0);   // the rest of a backlog at the next turn
+    else if (m_workerDone)
+        finish();
 }
 
 void EngineRunner::workerEnded() {
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    m_workerDone = true;
     m_stopTimer.stop();
     m_flushTimer.stop();
     flush();
+}
+
+void EngineRunner::finish() {
     m_session.reset();
+    m_active = false;
     const EngineResult result = m_result;
     emit finished(result);
 }

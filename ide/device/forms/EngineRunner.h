@@ -4,7 +4,8 @@
 // Script output reaches the user-interface thread in batches: the worker collects what the script
 // prints and the runner hands it on at most once per batch interval, so a script that prints a
 // megabyte costs a few dozen repaints, not a million. A script that prints faster than the window
-// takes it waits for the window. Stop asks the engine to stop; it is safe while the worker runs.
+// takes it waits for the window, and a backlog goes out in slices so that the event loop keeps
+// turning. Stop asks the engine to stop; it is safe while the worker runs.
 #pragma once
 
 #include "EngineSession.h"
@@ -50,7 +51,8 @@ public:
     // Stops a command still running and waits for the worker.
     ~EngineRunner() override;
 
-    bool isActive() const { return m_thread != nullptr; }
+    // From start() until finished() has been emitted.
+    bool isActive() const { return m_active; }
     EngineResult::Job job() const { return m_job; }
 
     // Starts a command on `builtFile`; false when one is still active.
@@ -74,8 +76,11 @@ private:
     void flushSoon();
     void flush();
     void workerEnded();
+    void finish();
 
     QThread *m_thread = nullptr;
+    bool m_active = false;
+    bool m_workerDone = false;
     std::unique_ptr<vtxdevice::EngineSession> m_session;
     EngineResult::Job m_job = EngineResult::Job::Run;
     EngineResult m_result;   // written by the worker, read after it has ended
