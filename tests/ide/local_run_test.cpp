@@ -59,17 +59,27 @@ void chooseFromContextMenu(Form_Script *script, const QString &key) {
     emit script->editor()->customContextMenuRequested(QPoint(10, 10));
 }
 
-// The bytes behind the token view's text: a line break stands for 127, a control picture for its
-// control byte, any other character for its own code.
+// The bytes behind the token view's text: a line break stands for 127, a C escape for a control
+// byte or a backslash, any other character for its own code.
 QByteArray tokenViewBytes(const QString &text) {
     QByteArray bytes;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n'))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
             bytes += char(127);
-        else if (c.unicode() >= 0x2400 && c.unicode() < 0x2420)
-            bytes += char(c.unicode() - 0x2400);
-        else
+        } else if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
             bytes += char(c.unicode());
+        } else {
+            const QChar escaped = text[++i];
+            if (escaped == QLatin1Char('x')) {
+                bytes += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+                i += 2;
+            } else {
+                const QString named = QStringLiteral("0tnr\\");
+                const char values[] = {0, '\t', '\n', '\r', '\\'};
+                bytes += named.contains(escaped) ? values[named.indexOf(escaped)] : '?';
+            }
+        }
     }
     return bytes;
 }
@@ -389,7 +399,7 @@ private slots:
         Session session;
         auto main = StartMain();
         Form_Script *script = OpenScript(main.get(), session, "tok.sc",
-                                         "int g;\nmain()\n{\n  int a;\n  a = 0x1F;\n  g = a + 'x';\n"
+                                         "int g;\nmain()\n{\n  int a;\n  a = 0x1F;\n  g = a + '\\\\';\n"
                                          "  prtf(\"%d\\n\", g);\n}\n");
         main->outputWindow()->appendOutput("earlier output\n");
         QVERIFY(TriggerAndWait(main.get(), "VTXTokenMemory"));
@@ -397,6 +407,8 @@ private slots:
         QVERIFY(!view.contains(QStringLiteral("earlier")));
         const QByteArray expected = rawTokenBytes(VtxTool({"tokens", "--raw", script->tag()}));
         QVERIFY(expected.size() > 20);
+        QVERIFY(expected.contains('\0') && expected.contains('\n'));   // texts' ends, a line feed in a string
+        QVERIFY(view.contains(QStringLiteral("\\n\\0")));
         QCOMPARE(tokenViewBytes(view), expected);
         // One line per line marker.
         QCOMPARE(view.count('\n'), expected.count(char(127)));

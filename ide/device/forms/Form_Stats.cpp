@@ -11,7 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,11 +42,10 @@ QLineEdit *figureBox(const QString &name, const QString &accessibleName, QWidget
     box->setReadOnly(true);
     box->setFrame(false);
     box->setFocusPolicy(Qt::ClickFocus);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QFont bold = box->font();
     bold.setBold(true);
     box->setFont(bold);
-    // Wide enough for the label and a six-digit figure.
-    box->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(accessibleName + QStringLiteral(": 000000")) + 8);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     box->setPalette(palette);
@@ -85,19 +84,26 @@ Form_Stats::Form_Stats(LocalRun *engine, const QString &builtFile, QWidget *pare
     lblRefresh->setStyleSheet(QStringLiteral("QLabel { color: #a01010; }"));
     lblRefresh->hide();
 
-    auto *grid = new QGridLayout(CoolBar1);
-    grid->setContentsMargins(8, 6, 8, 4);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(2);
-    const QList<QLineEdit *> firstRow = {txtConstants, txtIdentifiers, txtTokens, txtKeywords, txtLines};
-    for (int column = 0; column < firstRow.size(); ++column)
-        grid->addWidget(firstRow[column], 0, column);
-    grid->addWidget(txtTotalMemUse, 1, 0, 1, 2);
-    grid->addWidget(lblRefresh, 1, 2, 1, 3);
+    // Five figures in the first row, the total (and a note when the figures are old) in the second.
+    auto *rows = new QVBoxLayout(CoolBar1);
+    rows->setContentsMargins(8, 6, 8, 4);
+    rows->setSpacing(2);
+    auto *first = new QHBoxLayout();
+    first->setSpacing(18);
+    for (QLineEdit *box : {txtConstants, txtIdentifiers, txtTokens, txtKeywords, txtLines})
+        first->addWidget(box);
+    first->addStretch(1);
+    auto *second = new QHBoxLayout();
+    second->setSpacing(12);
+    second->addWidget(txtTotalMemUse);
+    second->addWidget(lblRefresh, 1);
+    second->addStretch(0);
+    rows->addLayout(first);
+    rows->addLayout(second);
 
     m_chart = new QChart();
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->legend()->setAlignment(Qt::AlignRight);
     auto *series = new QBarSeries(m_chart);
     for (int row = 0; row < 4; ++row) {
         m_rows[row] = new QBarSet(QString(), series);
@@ -105,11 +111,9 @@ Form_Stats::Form_Stats(LocalRun *engine, const QString &builtFile, QWidget *pare
         m_rows[row]->append(0);
         series->append(m_rows[row]);
     }
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     m_chart->addSeries(series);
     auto *categories = new QBarCategoryAxis(m_chart);
-    categories->append(QStringLiteral("Memory of the loaded interpreter"));
+    categories->append(QStringLiteral("Interpreter memory"));
     m_chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     m_valueAxis = new QValueAxis(m_chart);
@@ -174,9 +178,9 @@ void Form_Stats::computed(const EngineResult &result) {
         reason = LocalRun::errorMessage(sourceName(m_fileName), *result.error);
     if (reason.isEmpty())
         reason = QStringLiteral("the engine gave no figures");
-    setNote((m_everComputed ? QStringLiteral("Not refreshed; the figures are from the last refresh. ")
-                            : QStringLiteral("No figures. ")) +
-            reason);
+    setNote(m_everComputed
+                ? QStringLiteral("Not refreshed: %1. The figures shown are from the last refresh.").arg(reason)
+                : QStringLiteral("No figures: %1.").arg(reason));
     emit statisticsComputed(false);
 }
 
@@ -189,8 +193,7 @@ void Form_Stats::ShowStatistics() {
         m_rows[row]->replace(0, value);
         largest = qMax(largest, value);
     }
-    // Room above the tallest bar for its figure.
-    m_valueAxis->setRange(0, qMax(10, largest + largest / 8));
+    m_valueAxis->setRange(0, qMax(10, largest));
     m_valueAxis->applyNiceNumbers();
 
     txtConstants->setText(QStringLiteral("No. Of Constants: ") + QString::number(m_parameters.constants));
@@ -199,8 +202,11 @@ void Form_Stats::ShowStatistics() {
     txtLines->setText(QStringLiteral("No. Of Lines: ") + QString::number(m_parameters.lines));
     txtTokens->setText(QStringLiteral("No. Of Tokens: ") + QString::number(m_parameters.tokenBytes));
     txtTotalMemUse->setText(QStringLiteral("Total Memory Usage: ") + QString::number(m_statistics.total));
-    for (QLineEdit *box : {txtConstants, txtIdentifiers, txtKeywords, txtLines, txtTokens, txtTotalMemUse})
+    // Each box as wide as its text, so that the whole figure shows.
+    for (QLineEdit *box : {txtConstants, txtIdentifiers, txtKeywords, txtLines, txtTokens, txtTotalMemUse}) {
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(box->text()) + 8);
         box->setCursorPosition(0);
+    }
 }
 
 void Form_Stats::keyPressEvent(QKeyEvent *event) {

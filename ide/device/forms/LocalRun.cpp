@@ -29,23 +29,36 @@ constexpr int kStoppedError = 25;
 constexpr int kStatusMessageMs = 10000;
 
 // The token view: each byte of the buffer as the character of that code, a line break for the
-// line marker 127; control bytes appear as their visible control pictures.
+// line marker 127. Control bytes (the texts' terminators, line feeds inside strings) have no glyph
+// in most fonts: they are written as C escapes (\0, \n, \xNN), and a backslash as \\, so that the
+// view stays readable and every byte can still be told.
 QString tokenViewText(const QByteArray &tokens) {
     QString text;
-    text.reserve(tokens.size());
+    text.reserve(tokens.size() + tokens.size() / 4);
     for (const char byte : tokens) {
         const auto code = static_cast<unsigned char>(byte);
-        if (code == 127)
-            text += QLatin1Char('\n');
-        else if (code < 0x20)
-            text += QChar(0x2400 + code);
-        else
-            text += QChar(code);
+        switch (code) {
+        case 127: text += QLatin1Char('\n'); break;
+        case 0: text += QLatin1String("\\0"); break;
+        case '\t': text += QLatin1String("\\t"); break;
+        case '\n': text += QLatin1String("\\n"); break;
+        case '\r': text += QLatin1String("\\r"); break;
+        case '\\': text += QLatin1String("\\\\"); break;
+        default:
+            if (code < 0x20)
+                text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+            else
+                text += QChar(code);
+        }
     }
     return text;
 }
 
-QString seconds(qint64 milliseconds) { return QString::number(milliseconds / 1000.0, 'f', 1); }
+// "12 ms" below a second, "3.4 s" from there.
+QString duration(qint64 milliseconds) {
+    return milliseconds < 1000 ? QStringLiteral("%1 ms").arg(milliseconds)
+                               : QStringLiteral("%1 s").arg(milliseconds / 1000.0, 0, 'f', 1);
+}
 
 } // namespace
 
@@ -203,13 +216,13 @@ void LocalRun::runFinished(const EngineResult &result) {
     if (result.error) {
         showScriptError(m_runScript, m_runName, *result.error);
         status = result.error->number == kStoppedError
-                     ? QStringLiteral("%1 stopped after %2 s").arg(m_runName, seconds(result.elapsedMs))
+                     ? QStringLiteral("%1 stopped after %2").arg(m_runName, duration(result.elapsedMs))
                      : QStringLiteral("%1 ended with error %2 at line %3")
                            .arg(m_runName)
                            .arg(result.error->number)
                            .arg(result.error->line);
     } else if (result.ok) {
-        status = QStringLiteral("%1 finished in %2 s").arg(m_runName, seconds(result.elapsedMs));
+        status = QStringLiteral("%1 finished in %2").arg(m_runName, duration(result.elapsedMs));
     } else {
         const QString why = result.failure.isEmpty() ? QStringLiteral("stopped before it started") : result.failure;
         output->appendLine(QStringLiteral("%1: %2").arg(m_runName, why));
@@ -261,8 +274,11 @@ void LocalRun::VTX_InterpTokenMemory(Form_Script *script) {
     inspect(script->tag(), this, [this, target, name](const EngineResult &result) {
         m_availableStackSize = result.availableStackSize;
         OutputWindow *output = m_main->outputWindow();
-        if (!result.tokens.isEmpty())
+        if (!result.tokens.isEmpty()) {
             output->appendOutput(tokenViewText(result.tokens));
+            m_main->statusBar()->showMessage(
+                QStringLiteral("%1: %2 bytes of tokens").arg(name).arg(result.tokens.size()), kStatusMessageMs);
+        }
         if (result.error)
             showScriptError(target, name, *result.error);
         else if (result.tokens.isEmpty())
@@ -277,7 +293,7 @@ void LocalRun::VTX_GetScriptStatistics() {
         return;
     auto *stats = new Form_Stats(this, script->tag());
     QMdiSubWindow *window = m_main->mdiArea()->addSubWindow(stats);
-    window->resize(620, 440);
+    window->resize(760, 460);
     window->show();
 }
 

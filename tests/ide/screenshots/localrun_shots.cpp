@@ -8,8 +8,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSplitter>
 
 namespace {
 
@@ -52,6 +54,9 @@ const char *kFaulty = "int table[4];\n\n"
                       "}\n";
 
 Form_Script *openScript(const shots::Context &context, const QString &name, const char *source) {
+    // A wider output column, as a user reading the output would drag it.
+    if (auto *split = context.main->findChild<QSplitter *>(QStringLiteral("splitMain")))
+        split->setSizes({400, 800});
     Form_Script *script = context.main->openFile(context.session->write(name, source));
     context.main->mdiArea()->currentSubWindow()->resize(640, 460);
     return script;
@@ -59,7 +64,8 @@ Form_Script *openScript(const shots::Context &context, const QString &name, cons
 
 void runAndWait(const shots::Context &context, const char *action) {
     context.main->action(QLatin1String(action))->trigger();
-    QTest::qWaitFor([&context] { return !context.main->isBusy(); }, 20000);
+    if (!QTest::qWaitFor([&context] { return !context.main->isBusy(); }, 20000))
+        qWarning("%s did not end", action);
 }
 
 void runInProgress(const shots::Context &context) {
@@ -68,7 +74,8 @@ void runInProgress(const shots::Context &context) {
     QTest::qWait(1500);
     shots::Save(context, context.main, QStringLiteral("local-run-running"));
     context.main->action(QStringLiteral("VTXStopLocal"))->trigger();
-    QTest::qWaitFor([&context] { return !context.main->isBusy(); }, 5000);
+    if (!QTest::qWaitFor([&context] { return !context.main->isBusy(); }, 5000))
+        qWarning("the run did not stop");
 }
 
 void finishedRun(const shots::Context &context) {
@@ -95,8 +102,22 @@ void statisticsWindow(const shots::Context &context) {
     openScript(context, QStringLiteral("counter.sc"), kCounter);
     runAndWait(context, "VTXScriptStatistics");
     QMdiSubWindow *window = context.main->mdiArea()->currentSubWindow();
-    window->resize(700, 480);
+    window->resize(760, 460);
     shots::Save(context, window, QStringLiteral("statistics"));
+    window->close();
+}
+
+void statisticsNotRefreshed(const shots::Context &context) {
+    Form_Script *script = openScript(context, QStringLiteral("counter.sc"), kCounter);
+    runAndWait(context, "VTXScriptStatistics");
+    QMdiSubWindow *window = context.main->mdiArea()->currentSubWindow();
+    window->resize(760, 460);
+    auto *stats = qobject_cast<Form_Stats *>(window->widget());
+    QFile::remove(script->tag());
+    QTest::keyClick(stats, Qt::Key_F5);
+    if (!QTest::qWaitFor([stats] { return !stats->refreshNote().isEmpty() && !stats->refreshNote().startsWith("Waiting"); }, 5000))
+        qWarning("the refresh did not end");
+    shots::Save(context, window, QStringLiteral("statistics-not-refreshed"));
     window->close();
 }
 
@@ -107,3 +128,4 @@ VTX_SHOT("31-local-run-finished", finishedRun);
 VTX_SHOT("32-local-run-error", scriptError);
 VTX_SHOT("33-token-view", tokenView);
 VTX_SHOT("34-statistics", statisticsWindow);
+VTX_SHOT("35-statistics-not-refreshed", statisticsNotRefreshed);
