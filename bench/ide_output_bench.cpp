@@ -2,8 +2,9 @@
 // output into the output window) against `vtx run` with its output going to a file.
 //
 // Prints the median wall times, their ratio (goal: the IDE within 3x) and the longest time the
-// IDE's event loop went without turning during a run (the window stays responsive).
-// Usage: ide_output_bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
+// IDE's event loop went without turning during a run (the window stays responsive). Run by bench/ide;
+// the command-line tool is the one built beside it (tools/vtx/vtx of the same build).
+// Usage: ide-output-bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
 #include "Dialogs.h"
 #include "Form_VTXMain.h"
 #include "OutputWindow.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,13 +38,18 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The command-line tool of the same build.
+QString commandLineTool() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/vtx/vtx"));
+}
+
 // Seconds for `vtx run SCRIPT > OUTPUT`; negative when it failed.
 double timeCommandLine(const QString &script, const QString &output) {
     QProcess tool;
     tool.setStandardOutputFile(output);
     QElapsedTimer clock;
     clock.start();
-    tool.start(QStringLiteral(VTX_CLI_PATH), {QStringLiteral("run"), script});
+    tool.start(commandLineTool(), {QStringLiteral("run"), script});
     if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
         return -1;
     const double seconds = clock.nsecsElapsed() / 1e9;
@@ -108,6 +115,10 @@ int main(int argc, char **argv) {
         return 2;
     file.close();
 
+    if (!QFileInfo(commandLineTool()).isExecutable()) {
+        std::fprintf(stderr, "ide_output: %s is not built\n", qPrintable(commandLineTool()));
+        return 2;
+    }
     StartOptions options;
     options.restoreSession = false;
     auto main = std::make_unique<Form_VTXMain>(options);

@@ -42,7 +42,6 @@ qint32 pixelsToTwips(int pixels, qreal dpi) { return static_cast<qint32>(qRound(
 Form_VTXMain::Form_VTXMain(const Options &options, QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form_VTXMain"));
     setWindowTitle(Strings::kAppTitle);
-    setAcceptDrops(true);
     m_printer = new QPrinter(QPrinter::HighResolution);
 
     createActions();
@@ -332,18 +331,24 @@ void Form_VTXMain::scriptActivated(Form_Script *script) {
         build->setCurrentText(script->tag());
 }
 
-void Form_VTXMain::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void Form_VTXMain::dropEvent(QDropEvent *event) {
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    openFiles(paths);
-    event->acceptProposedAction();
+// Script files dropped onto the MDI area open in their own windows.
+bool Form_VTXMain::eventFilter(QObject *watched, QEvent *event) {
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+    if (watched == m_mdiArea->viewport() && (drag || event->type() == QEvent::Drop)) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasUrls())
+            return false;
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            QStringList paths;
+            for (const QUrl &url : drop->mimeData()->urls())
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+            openFiles(paths);
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString Form_VTXMain::dataPath(const QString &relative) {
