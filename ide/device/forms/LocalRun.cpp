@@ -56,6 +56,8 @@ QString tokenViewText(const QByteArray &tokens) {
 
 // "12 ms" below a second, "3.4 s" from there.
 QString duration(qint64 milliseconds) {
+    if (milliseconds < 1)
+        return QStringLiteral("less than 1 ms");
     return milliseconds < 1000 ? QStringLiteral("%1 ms").arg(milliseconds)
                                : QStringLiteral("%1 s").arg(milliseconds / 1000.0, 0, 'f', 1);
 }
