@@ -112,12 +112,13 @@ constexpr int32_t kFixedInterpreterRoom = 2000 + 20480;
 
 } // namespace
 
+// The two host callbacks: errorCB for script errors, IFLCB for script output.
 struct SessionCallbacks {
-    static void error(const CallbackRecord *record) {
+    static void errorCB(const CallbackRecord *record) {
         if (t_session && record)
             t_session->reportError(record->number);
     }
-    static void output(const CallbackRecord *record) {
+    static void IFLCB(const CallbackRecord *record) {
         if (t_session && record)
             t_session->reportOutput(record);
     }
@@ -198,7 +199,7 @@ bool EngineSession::measure() {
     error_.reset();
     failure_.clear();
     int16_t script = -1;
-    if (Library().DLL_SI_CreateScript(&script, &SessionCallbacks::error, 100, 1, file_.c_str()) != 0)
+    if (Library().DLL_SI_CreateScript(&script, &SessionCallbacks::errorCB, 100, 1, file_.c_str()) != 0)
         return fail("cannot read " + file_ + " (missing, empty or unreadable)");
     const bool ok = Library().DLL_SI_GetScriptParameters(script, &params_) == 0 &&
                     Library().DLL_SI_GetScriptMemorySize(script, &params_, &memorySize_) == 0;
@@ -212,11 +213,11 @@ bool EngineSession::load() {
     error_.reset();
     failure_.clear();
     int16_t script = -1;
-    if (Library().DLL_SI_CreateScript(&script, &SessionCallbacks::error, 100, 1, file_.c_str()) != 0)
+    if (Library().DLL_SI_CreateScript(&script, &SessionCallbacks::errorCB, 100, 1, file_.c_str()) != 0)
         return fail("cannot read " + file_ + " (missing, empty or unreadable)");
     int16_t interpreter = -1;
-    if (Library().DLL_SI_CreateInterpreter(&interpreter, memorySize_, &SessionCallbacks::error,
-                                           &SessionCallbacks::output) != 0) {
+    if (Library().DLL_SI_CreateInterpreter(&interpreter, memorySize_, &SessionCallbacks::errorCB,
+                                           &SessionCallbacks::IFLCB) != 0) {
         Library().DLL_SI_DestroyScript(script);
         const long long needed = static_cast<long long>(memorySize_) + kFixedInterpreterRoom;
         if (needed > kLargestBlock)
