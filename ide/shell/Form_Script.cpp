@@ -56,6 +56,10 @@ QString sharedKey(const QString &key) {
     return key;
 }
 
+// The marker and the indicator that show a script error's line.
+constexpr int kErrorMarker = 8;
+constexpr int kErrorIndicator = 8;
+
 } // namespace
 
 Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m_host(host) {
@@ -86,6 +90,14 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     rtftext->SendScintilla(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
                            QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
     rtftext->viewport()->installEventFilter(this);
+    // An error's line: a tinted line and a red box around its text, which stays visible when the
+    // caret line's colour covers the tint.
+    rtftext->markerDefine(QsciScintilla::Background, kErrorMarker);
+    rtftext->setMarkerBackgroundColor(QColor(0xff, 0xdd, 0xdd), kErrorMarker);
+    rtftext->indicatorDefine(QsciScintilla::StraightBoxIndicator, kErrorIndicator);
+    rtftext->setIndicatorForegroundColor(QColor(0xd0, 0x20, 0x20, 0x60), kErrorIndicator);
+    rtftext->setIndicatorOutlineColor(QColor(0xd0, 0x20, 0x20), kErrorIndicator);
+    rtftext->setIndicatorDrawUnder(true, kErrorIndicator);
 
     sbScriptStatusBar = new QStatusBar(this);
     sbScriptStatusBar->setObjectName(QStringLiteral("sbScriptStatusBar"));
@@ -164,6 +176,30 @@ void Form_Script::goToLine(int line) {
     rtftext->setCursorPosition(target, 0);
     rtftext->ensureLineVisible(target);
     rtftext->setFocus();
+}
+
+void Form_Script::markErrorLine(int line) {
+    const int target = qBound(1, line, qMax(1, rtftext->lines())) - 1;
+    rtftext->markerAdd(target, kErrorMarker);
+    const long start = rtftext->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, target);
+    const long end = rtftext->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, target);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorIndicator);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, start, end - start);
+}
+
+void Form_Script::clearErrorMarks() {
+    rtftext->markerDeleteAll(kErrorMarker);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorIndicator);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L,
+                           rtftext->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+}
+
+QList<int> Form_Script::errorLines() const {
+    QList<int> lines;
+    for (int line = rtftext->markerFindNext(0, 1 << kErrorMarker); line >= 0;
+         line = rtftext->markerFindNext(line + 1, 1 << kErrorMarker))
+        lines << line + 1;
+    return lines;
 }
 
 void Form_Script::insertStartText() {

@@ -5,6 +5,7 @@
 #include "Form_About.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
+#include "LocalRun.h"
 #include "OutputWindow.h"
 #include "Registry.h"
 #include "Strings.h"
@@ -82,6 +83,7 @@ void Form_VTXMain::load(const Options &options) {
 
     txtOutputWindow->setReadOnly(true);
     Form_FormatObj_DoApplyFormattingToOutputWindow();
+    new LocalRun(this);   // the local run, the token view and the statistics windows
 
     NewScriptWindow(QStringLiteral("Script "));
     m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
