@@ -194,22 +194,30 @@ private slots:
         QVERIFY(send(main.get(), console, QStringLiteral("ATE1")));
         QCOMPARE(response(console), QStringLiteral("OK"));
 
-        // ERROR: the status says so for two seconds; the reply box keeps its text.
+        // ERROR: the status says so for two seconds; the reply box keeps its text; the next command
+        // supersedes the status.
         QVERIFY(send(main.get(), console, QStringLiteral("AT+NOSUCH")));
         QCOMPARE(status(console), QStringLiteral("Status: Error No AT Response!"));
         QCOMPARE(response(console), QStringLiteral("OK"));
+        QVERIFY(send(main.get(), console, QStringLiteral("AT")));
+        QVERIFY(status(console).isEmpty());
+        QVERIFY(send(main.get(), console, QStringLiteral("AT+NOSUCH")));
+        QCOMPARE(status(console), QStringLiteral("Status: Error No AT Response!"));
         QTRY_VERIFY_WITH_TIMEOUT(status(console).isEmpty(), 3500);
 
         // Up and Down step through the commands sent.
-        QCOMPARE(console->history(), (QStringList{"AT+GMM", "ATE0", "ATE1", "AT+NOSUCH"}));
+        QCOMPARE(console->history(), (QStringList{"AT+GMM", "ATE0", "ATE1", "AT+NOSUCH", "AT", "AT+NOSUCH"}));
         box->clear();
         QTest::keyClick(box, Qt::Key_Up);
         QCOMPARE(box->toPlainText(), QStringLiteral("AT+NOSUCH"));
         QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->toPlainText(), QStringLiteral("AT"));
         QTest::keyClick(box, Qt::Key_Up);
-        QCOMPARE(box->toPlainText(), QStringLiteral("ATE0"));
-        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Up);
         QCOMPARE(box->toPlainText(), QStringLiteral("ATE1"));
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->toPlainText(), QStringLiteral("AT+NOSUCH"));
+        QTest::keyClick(box, Qt::Key_Down);
         QTest::keyClick(box, Qt::Key_Down);
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->toPlainText(), QString());
@@ -217,7 +225,7 @@ private slots:
         // The log keeps every exchange with its time; Ctrl+L clears it.
         auto *log = child<QPlainTextEdit>(console, "txtATLog");
         const QStringList lines = log->toPlainText().split('\n');
-        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.size(), 12);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d > AT\\+GMM$")).match(lines.at(0)).hasMatch());
         QVERIFY(lines.at(1).endsWith(QStringLiteral(" < VTX-SIMOK")));
         QVERIFY(lines.at(7).endsWith(QStringLiteral(" < AT+NOSUCHERROR")));

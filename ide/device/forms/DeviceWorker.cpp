@@ -38,6 +38,8 @@ bool DeviceJob::confirm(const std::string &question) {
 
 DeviceWorker::DeviceWorker(QObject *parent) : QObject(parent) {}
 
+void DeviceWorker::setQuestionParent(QWidget *parent) { m_questionParent = parent; }
+
 DeviceWorker::~DeviceWorker() {
     if (!m_thread)
         return;

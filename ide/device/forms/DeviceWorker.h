@@ -57,7 +57,7 @@ public:
     bool isCancelled() const { return m_cancelled.load(); }
 
     // The widget that owns the questions' message boxes.
-    void setQuestionParent(QWidget *parent) { m_questionParent = parent; }
+    void setQuestionParent(QWidget *parent);
 
 signals:
     void started(const QString &what);

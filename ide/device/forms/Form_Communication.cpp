@@ -90,6 +90,7 @@ Form_Communication::Form_Communication(DeviceWorker *worker, QWidget *parent) : 
     }
     grid->addWidget(note, 0, 2);
     grid->addWidget(lblComDevice, 1, 2, 1, 1);
+    lblComDevice->setWordWrap(true);
     grid->setColumnStretch(2, 1);
 
     // The ports and the devices they stand for.
@@ -101,6 +102,7 @@ Form_Communication::Form_Communication(DeviceWorker *worker, QWidget *parent) : 
     tvPorts->setHeaderLabels({QStringLiteral("Port"), QStringLiteral("Device"), QStringLiteral("State")});
     tvPorts->setRootIsDecorated(false);
     tvPorts->setUniformRowHeights(true);
+    tvPorts->setTextElideMode(Qt::ElideMiddle);
     tvPorts->header()->setStretchLastSection(false);
     tvPorts->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tvPorts->header()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -113,6 +115,10 @@ Form_Communication::Form_Communication(DeviceWorker *worker, QWidget *parent) : 
     lstSerialDevices = new QListWidget(devices);
     lstSerialDevices->setObjectName(QStringLiteral("lstSerialDevices"));
     lstSerialDevices->setAccessibleName(QStringLiteral("Serial Devices Present"));
+    lstSerialDevices->setTextElideMode(Qt::ElideMiddle);
+    lstSerialDevices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstSerialDevices->setUniformItemSizes(true);
+    lstSerialDevices->setMinimumHeight(lstSerialDevices->fontMetrics().lineSpacing() * 4 + 8);
     cmdLinkDevice = button(QStringLiteral("cmdLinkDevice"), QStringLiteral("&Link to COM Port"), devices);
     cmdLinkDevice->setToolTip(QStringLiteral("Make the COM number in the port box stand for the chosen device"));
     auto *deviceLayout = new QVBoxLayout(devices);
@@ -125,6 +131,7 @@ Form_Communication::Form_Communication(DeviceWorker *worker, QWidget *parent) : 
     txtOutput->setReadOnly(true);
     txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOutput->setUndoRedoEnabled(false);
+    txtOutput->setFixedHeight(txtOutput->fontMetrics().lineSpacing() * 7 + 12);
 
     cmdComOk = button(QStringLiteral("cmdComOk"), QStringLiteral("Ok"), this);
     cmdComOk->setDefault(true);
@@ -139,12 +146,9 @@ Form_Communication::Form_Communication(DeviceWorker *worker, QWidget *parent) : 
     auto *left = new QVBoxLayout;
     left->addWidget(settings);
     left->addWidget(devices, 1);
-    auto *right = new QVBoxLayout;
-    right->addWidget(ports, 3);
-    right->addWidget(txtOutput, 2);
     auto *top = new QHBoxLayout;
     top->addLayout(left, 1);
-    top->addLayout(right, 1);
+    top->addWidget(ports, 1);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {cmdComDefault, cmdClear, cmdGetComPorts, cmdFindModule})
         buttons->addWidget(b);
@@ -153,8 +157,9 @@ Form_Communication::Form_Communication(DeviceWorker *worker, QWidget *parent) : 
     buttons->addWidget(cmdComCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
+    layout->addWidget(txtOutput);
     layout->addLayout(buttons);
-    resize(820, 500);
+    resize(840, 560);
 
     setTabOrder(cboComm, cboBaubRate);
     setTabOrder(cboBaubRate, lstSerialDevices);
@@ -251,7 +256,11 @@ void Form_Communication::showPortDevice() {
         return;
     }
     const ComPortDevice device = DescribeComPort(port);
-    lblComDevice->setText(QStringLiteral("COM %1 is %2").arg(port).arg(qs(device.shown())));
+    QString text = QStringLiteral("COM %1 is %2").arg(port).arg(qs(device.shown()));
+    if (FindStandIn(port).found)
+        text += QStringLiteral(" (vtx-modsim)");
+    lblComDevice->setText(text);
+    lblComDevice->setToolTip(text);
 }
 
 void Form_Communication::setDevicePatterns(const std::vector<std::string> &patterns) {

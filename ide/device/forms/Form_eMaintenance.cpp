@@ -142,6 +142,8 @@ void Form_eMaintenance::sendingStarted() {
         m_history << m_sending;
     m_historyIndex = static_cast<int>(m_history.size());
     m_statusBefore = lblATStatus->text();
+    // A new command supersedes the previous one's error status.
+    tmrATResponse->stop();
     logLine(QStringLiteral(">"), m_sending);
     setCursor(Qt::BusyCursor);
     lblATStatus->setText(kSending);
