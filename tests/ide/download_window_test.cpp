@@ -180,18 +180,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
     }
 
-    void aModuleThatKeepsAnsweringNakEndsWithAMessage() {
+    void aModuleThatKeepsAnsweringNakCanBeCancelledAndEndsWithAMessage() {
         Session session;
         PortDirectory ports;
-        QVERIFY(ports.startStandIn({QStringLiteral("--fault"), QStringLiteral("nak=1000")}));
+        QVERIFY(ports.startStandIn({QStringLiteral("--fault"), QStringLiteral("nak=1000"), QStringLiteral("--pace"),
+                                    QStringLiteral("--baud"), QStringLiteral("9600")}));
         auto main = StartMain();
         Form_Download *window = openWindow(main.get(), session, QStringLiteral("hello.sc"), exampleSource("hello.sc"));
         QVERIFY(window);
+        auto *blocks = child<QPlainTextEdit>(window, "Text_BlockData");
+        // The packet goes out again and again: Cancel stops it at the next repeat.
+        window->download();
+        QTRY_VERIFY_WITH_TIMEOUT(blocks->toPlainText().contains(QStringLiteral("Block    0  sent again")), 20000);
+        window->cancel();
+        QVERIFY(idle(main.get()));
+        QCOMPARE(text(window, "lblWarning"), QStringLiteral("Download cancelled"));
+        QVERIFY(session.answers.messages.isEmpty());
+        QVERIFY(ports.waitForLog(QStringLiteral("CAN")));
+        QVERIFY(blocks->toPlainText().count(QStringLiteral("sent again")) < 10);
+        // Left alone, the repeats are bounded and the download ends with the message.
         window->download();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
         QCOMPARE(session.answers.messages, QStringList{QStringLiteral("Error Downloading Script AT Channel TimeOut")});
-        QVERIFY(child<QPlainTextEdit>(window, "Text_BlockData")->toPlainText().contains(QStringLiteral("Block    0  sent again")));
-        QVERIFY(!ports.log().contains(QStringLiteral("AT*E2APD=3,0")));
+        QVERIFY(!ports.log().contains(QStringLiteral("AT*E2APD=3,1")));
     }
 
     void aScriptThatCannotBeMeasuredIsNotSent() {
