@@ -69,6 +69,18 @@ CommandOutcome RunEmbeddedCommand(EmbeddedCommand command, const CommSettings &s
     return outcome;
 }
 
+ActiveScriptAnswer QueryActiveScript(const CommSettings &settings, const std::string &activateFirst) {
+    ActiveScriptAnswer answer;
+    answer.opened = ATCommandCreate(settings.port, settings.baudRate) == 0;
+    if (!answer.opened)
+        return answer;
+    if (!activateFirst.empty())
+        answer.activated = SI_ScriptActivate(activateFirst);
+    answer.slot = SI_GetActiveScript(answer.known)[1];
+    ATCommandDestroy();
+    return answer;
+}
+
 ConsoleReply SendConsoleCommand(const CommSettings &settings, const std::string &command, int timeout) {
     if (ATCommandCreate(settings.port, settings.baudRate) != 0)
         return {ConsoleReply::Kind::NotResponding, DeviceNotRespondingText(settings.port)};

@@ -42,6 +42,16 @@ struct CommandOutcome {
 CommandOutcome RunEmbeddedCommand(EmbeddedCommand command, const CommSettings &settings, const std::string &slot,
                                   DeviceHost &host);
 
+// The module's active script as the download window asks for it: opens the channel, first
+// activates `activateFirst` when it is not empty, asks for the active script and closes the channel.
+struct ActiveScriptAnswer {
+    bool opened = false;     // the channel opened and the module answered the probe
+    bool activated = false;  // the slot asked for is now active
+    bool known = false;      // the module told its active script
+    std::string slot;        // the active slot ("255": none)
+};
+ActiveScriptAnswer QueryActiveScript(const CommSettings &settings, const std::string &activateFirst = {});
+
 // One command of the AT console: opens the channel with the probe, sends the text as typed with a
 // CR, waits up to `timeout` seconds for the final line and closes the channel.
 struct ConsoleReply {

@@ -6,12 +6,15 @@
 #include "VTX.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace vtxdevice {
 
 namespace {
 
 const std::string kSuffix = "...";
+constexpr std::chrono::milliseconds kReceiverSettle{250};
 
 // The library's progress callback carries no context: the host of the running transfer. One
 // download runs at a time (the library has one channel).
@@ -55,6 +58,10 @@ bool transfer(const DownloadRequest &request, DownloadHost &host, DownloadOutcom
     const int32_t result = Library().DLL_SI_SerialDownload(request.file.c_str(), request.slot.c_str(),
                                                            SI_ModelFlag() ? 1 : 0, values, transfer_progress);
     g_transferHost = nullptr;
+    // A transfer that ended early leaves the module's receiver with a CAN: give the module time to
+    // take it and return to its commands before the next one is sent.
+    if (result != 0)
+        std::this_thread::sleep_for(kReceiverSettle);
     SI_ATEchoEnable(true);
     ATCommandDestroy();
     if (result == 0)

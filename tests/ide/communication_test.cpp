@@ -35,15 +35,11 @@ void storeLine(const QString &line) {
 
 QLabel *settingsPanel(Form_VTXMain *main) { return main->statusBar()->findChild<QLabel *>("sbStatusBarSettings"); }
 
-DeviceController *controller(Form_VTXMain *main) { return main->findChild<DeviceController *>(); }
-
 Form_Communication *openDialog(Form_VTXMain *main) {
     main->action("mnuViewOptionsCommunication")->trigger();
-    Form_Communication *dialog = controller(main)->communicationDialog();
+    Form_Communication *dialog = Devices(main)->communicationDialog();
     return dialog->isVisible() ? dialog : nullptr;
 }
-
-template <typename T> T *child(QWidget *parent, const char *name) { return parent->findChild<T *>(QLatin1String(name)); }
 
 } // namespace
 
@@ -112,30 +108,30 @@ private slots:
         for (int port = 2; port <= 16; ++port)
             expected += QStringLiteral("Com %1 not available\n").arg(port);
         QCOMPARE(dialog->logText(), expected);
-        auto *port = child<QComboBox>(dialog, "cboComm");
+        auto *port = Child<QComboBox>(dialog, "cboComm");
         QCOMPARE(port->count(), 1);
         QCOMPARE(port->currentText(), QStringLiteral("1"));
-        QVERIFY(!child<QComboBox>(dialog, "cboParity")->isEnabled());
+        QVERIFY(!Child<QComboBox>(dialog, "cboParity")->isEnabled());
         // Beside the port, the device it stands for.
-        QVERIFY(child<QLabel>(dialog, "lblComDevice")->text().contains(QStringLiteral("/dev/pts/")));
-        QTreeWidget *table = child<QTreeWidget>(dialog, "tvPorts");
+        QVERIFY(Child<QLabel>(dialog, "lblComDevice")->text().contains(QStringLiteral("/dev/pts/")));
+        QTreeWidget *table = Child<QTreeWidget>(dialog, "tvPorts");
         QCOMPARE(table->topLevelItemCount(), 16);
         QCOMPARE(table->topLevelItem(0)->text(2), QStringLiteral("available (vtx-modsim stand-in)"));
         QCOMPARE(table->topLevelItem(1)->text(1), QStringLiteral("/nonexistent/vtx-test-tty2"));
 
-        child<QComboBox>(dialog, "cboBaubRate")->setCurrentText(QStringLiteral("115200"));
+        Child<QComboBox>(dialog, "cboBaubRate")->setCurrentText(QStringLiteral("115200"));
         dialog->ok();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(storedLine(), QStringLiteral("Com  1,115200,n,8,1"));
         QCOMPARE(main->settingsText(), QStringLiteral("Com  1,115200,n,8,1"));
         QVERIFY(settingsPanel(main.get())->isEnabled());
-        QCOMPARE(controller(main.get())->settings().baudRate, std::string("115200"));
+        QCOMPARE(Devices(main.get())->settings().baudRate, std::string("115200"));
         QVERIFY(ports.log(1).isEmpty());
 
         // A port that is not available is still taken, with the panel greyed.
         dialog = openDialog(main.get());
-        child<QComboBox>(dialog, "cboComm")->setEditText(QStringLiteral("3"));
-        child<QComboBox>(dialog, "cboBaubRate")->setCurrentText(QStringLiteral("19200"));
+        Child<QComboBox>(dialog, "cboComm")->setEditText(QStringLiteral("3"));
+        Child<QComboBox>(dialog, "cboBaubRate")->setCurrentText(QStringLiteral("19200"));
         dialog->ok();
         QCOMPARE(storedLine(), QStringLiteral("Com  3,19200,n,8,1"));
         QVERIFY(!settingsPanel(main.get())->isEnabled());
@@ -148,7 +144,7 @@ private slots:
         for (const char *text : {"abc", "1a", "33", "0", "-1"}) {
             session.answers.clear();
             Form_Communication *dialog = openDialog(main.get());
-            child<QComboBox>(dialog, "cboComm")->setEditText(QLatin1String(text));
+            Child<QComboBox>(dialog, "cboComm")->setEditText(QLatin1String(text));
             dialog->ok();
             QCOMPARE(session.answers.lastMessage(), QStringLiteral("The COM port must be a whole number from 1 to 32."));
             QVERIFY2(dialog->isVisible(), text);
@@ -157,8 +153,8 @@ private slots:
         }
         QCOMPARE(main->settingsText(), QStringLiteral("Com  1,9600,n,8,1"));
         Form_Communication *dialog = openDialog(main.get());
-        child<QComboBox>(dialog, "cboComm")->setEditText(QStringLiteral(" "));
-        child<QComboBox>(dialog, "cboBaubRate")->setCurrentText(QStringLiteral("57600"));
+        Child<QComboBox>(dialog, "cboComm")->setEditText(QStringLiteral(" "));
+        Child<QComboBox>(dialog, "cboBaubRate")->setCurrentText(QStringLiteral("57600"));
         dialog->ok();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(main->settingsText(), QStringLiteral("Com  1,9600,n,8,1"));
@@ -171,11 +167,11 @@ private slots:
         storeLine(QStringLiteral("Com  7,57600,n,8,1"));
         auto main = StartMain();
         Form_Communication *dialog = openDialog(main.get());
-        QCOMPARE(child<QComboBox>(dialog, "cboBaubRate")->currentText(), QStringLiteral("57600"));
+        QCOMPARE(Child<QComboBox>(dialog, "cboBaubRate")->currentText(), QStringLiteral("57600"));
         dialog->setDefaults();
-        QCOMPARE(child<QComboBox>(dialog, "cboComm")->currentText(), QStringLiteral(" 1"));
-        QCOMPARE(child<QComboBox>(dialog, "cboBaubRate")->currentText(), QStringLiteral("9600"));
-        QCOMPARE(child<QComboBox>(dialog, "cboParity")->currentText(), QStringLiteral("N"));
+        QCOMPARE(Child<QComboBox>(dialog, "cboComm")->currentText(), QStringLiteral(" 1"));
+        QCOMPARE(Child<QComboBox>(dialog, "cboBaubRate")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(Child<QComboBox>(dialog, "cboParity")->currentText(), QStringLiteral("N"));
         dialog->ok();
         QCOMPARE(storedLine(), QStringLiteral("Com  1,9600,n,8,1"));
         dialog = openDialog(main.get());
@@ -192,10 +188,10 @@ private slots:
         auto main = StartMain();
         Form_Communication *dialog = openDialog(main.get());
         dialog->setDevicePatterns({session.file(QStringLiteral("ttyUSB*")).toStdString()});
-        auto *devices = child<QListWidget>(dialog, "lstSerialDevices");
+        auto *devices = Child<QListWidget>(dialog, "lstSerialDevices");
         QCOMPARE(devices->count(), 1);
         devices->setCurrentRow(0);
-        auto *port = child<QComboBox>(dialog, "cboComm");
+        auto *port = Child<QComboBox>(dialog, "cboComm");
         const QString standIn = QString::fromStdString(vtxdevice::DescribeComPort(1).target);
 
         // COM 1 stands for the stand-in's terminal: No keeps it.
@@ -227,13 +223,13 @@ private slots:
         QVERIFY(ports.startStandIn({}, 4));
         auto main = StartMain();
         Form_Communication *dialog = openDialog(main.get());
-        QCOMPARE(child<QComboBox>(dialog, "cboComm")->currentText(), QStringLiteral("1"));
+        QCOMPARE(Child<QComboBox>(dialog, "cboComm")->currentText(), QStringLiteral("1"));
         dialog->findModule();
         QVERIFY(main->isBusy());
-        QVERIFY(!child<QPushButton>(dialog, "cmdComOk")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!controller(main.get())->worker()->isRunning(), 20000);
+        QVERIFY(!Child<QPushButton>(dialog, "cmdComOk")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!Devices(main.get())->worker()->isRunning(), 20000);
         QVERIFY(!main->isBusy());
-        QCOMPARE(child<QComboBox>(dialog, "cboComm")->currentText(), QStringLiteral("4"));
+        QCOMPARE(Child<QComboBox>(dialog, "cboComm")->currentText(), QStringLiteral("4"));
         QVERIFY(dialog->logText().endsWith(QStringLiteral("Probing Com 1...\nProbing Com 4...\nModule found on Com 4\n")));
         QCOMPARE(ports.log(4), QStringList{QStringLiteral("at")});
         dialog->ok();

@@ -14,13 +14,11 @@ using namespace idetest;
 
 namespace {
 
-DeviceWorker *worker(Form_VTXMain *main) { return main->findChild<DeviceController *>()->worker(); }
-
 // Triggers a command and waits for its job to end: the messages shown meanwhile.
 QStringList run(Form_VTXMain *main, Session &session, const char *action) {
     session.answers.clear();
     main->action(QLatin1String(action))->trigger();
-    if (!QTest::qWaitFor([main] { return !worker(main)->isRunning(); }, 30000))
+    if (!DevicesIdle(main))
         return {QStringLiteral("(still running)")};
     return session.answers.messages;
 }

@@ -22,23 +22,15 @@ using namespace idetest;
 
 namespace {
 
-DeviceController *controller(Form_VTXMain *main) { return main->findChild<DeviceController *>(); }
-
-bool idle(Form_VTXMain *main) {
-    return QTest::qWaitFor([main] { return !controller(main)->worker()->isRunning(); }, 30000);
-}
-
-template <typename T> T *child(QWidget *parent, const char *name) { return parent->findChild<T *>(QLatin1String(name)); }
-
-QString text(QWidget *window, const char *label) { return child<QLabel>(window, label)->text(); }
+QString text(QWidget *window, const char *label) { return Child<QLabel>(window, label)->text(); }
 
 // Opens `name` (written with `source`) and starts the download command: the window once it has
 // asked the module for its active script.
 Form_Download *openWindow(Form_VTXMain *main, Session &session, const QString &name, const QByteArray &source) {
     main->openFile(session.write(name, source));
     main->action("mnuDownloadScript")->trigger();
-    Form_Download *window = controller(main)->downloadWindow();
-    if (!window->isVisible() || !idle(main))
+    Form_Download *window = Devices(main)->downloadWindow();
+    if (!window->isVisible() || !DevicesIdle(main))
         return nullptr;
     return window;
 }
@@ -75,26 +67,26 @@ private slots:
         QCOMPARE(text(window, "lblActiveScript"), QStringLiteral("Active Script: 0"));
         QCOMPARE(text(window, "lblSctiveScriptSize"), QStringLiteral("Number Of Blocks Available:  992"));
         QCOMPARE(text(window, "lblSerSettings"), QStringLiteral("Com  1,9600,n,8,1"));
-        auto *slot = child<QComboBox>(window, "cboScriptSlotNumber");
+        auto *slot = Child<QComboBox>(window, "cboScriptSlotNumber");
         QCOMPARE(slot->count(), 2);
         QCOMPARE(slot->currentText(), QStringLiteral(" 1"));
-        QVERIFY(child<QCheckBox>(window, "chkActivateScript")->isChecked());
-        child<QCheckBox>(window, "optRunSingleShot")->setChecked(true);
+        QVERIFY(Child<QCheckBox>(window, "chkActivateScript")->isChecked());
+        Child<QCheckBox>(window, "optRunSingleShot")->setChecked(true);
         QCOMPARE(main->downloadableScriptFile, session.file(QStringLiteral("hello.scir")));
 
         window->download();
         QVERIFY(main->isBusy());
-        QVERIFY(!child<QPushButton>(window, "cmdDownload")->isEnabled());
-        QVERIFY(child<QPushButton>(window, "cmdDownloadCancel")->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdDownload")->isEnabled());
+        QVERIFY(Child<QPushButton>(window, "cmdDownloadCancel")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
         QVERIFY(session.answers.messages.isEmpty());
         // A one-block script: the header and the block, the bar full.
-        auto *bar = child<QProgressBar>(window, "prgBarDownload");
+        auto *bar = Child<QProgressBar>(window, "prgBarDownload");
         QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), 1);
         QCOMPARE(text(window, "Label_DownloadTotalBlocks"), QStringLiteral("Total Number of Blocks:  1"));
         QCOMPARE(text(window, "Label_BlockNo"), QStringLiteral("Transmitting Block Number:  1"));
-        const QStringList blocks = child<QPlainTextEdit>(window, "Text_BlockData")->toPlainText().split('\n');
+        const QStringList blocks = Child<QPlainTextEdit>(window, "Text_BlockData")->toPlainText().split('\n');
         QCOMPARE(blocks.size(), 2);
         QVERIFY(blocks.at(0).startsWith(QStringLiteral("Block    0  header")));
         QVERIFY(blocks.at(1).startsWith(QStringLiteral("Block    1  ")));
@@ -121,16 +113,16 @@ private slots:
         auto main = StartMain();
         Form_Download *window = openWindow(main.get(), session, QStringLiteral("a.sc"), exampleSource("hello.sc"));
         QVERIFY(window);
-        auto *slot = child<QComboBox>(window, "cboScriptSlotNumber");
+        auto *slot = Child<QComboBox>(window, "cboScriptSlotNumber");
         slot->setCurrentIndex(0);
         window->chooseSlot(0);
-        QVERIFY(idle(main.get()));
+        QVERIFY(DevicesIdle(main.get()));
         QVERIFY(ports.log().contains(QStringLiteral("AT*E2APD=3,1")));
         QCOMPARE(slot->currentText(), QStringLiteral(" 1"));
         QCOMPARE(text(window, "lblWarning"), QStringLiteral("Warning: Unable to Activate Script (Aborting)..."));
-        QVERIFY(!child<QPushButton>(window, "cmdDownload")->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdDownload")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(text(window, "lblWarning").isEmpty(), 3000);
-        QVERIFY(child<QPushButton>(window, "cmdDownload")->isEnabled());
+        QVERIFY(Child<QPushButton>(window, "cmdDownload")->isEnabled());
         window->exitWindow();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
 
@@ -139,10 +131,10 @@ private slots:
         ports.writeState({0, 1}, 0, false, kPrintingScript);
         QVERIFY(ports.startStandIn());
         main->action("mnuDownloadScript")->trigger();
-        QVERIFY(idle(main.get()));
+        QVERIFY(DevicesIdle(main.get()));
         slot->setCurrentIndex(0);
         window->chooseSlot(0);
-        QVERIFY(idle(main.get()));
+        QVERIFY(DevicesIdle(main.get()));
         QVERIFY(ports.log().contains(QStringLiteral("AT*E2APD=3,1")));
         QCOMPARE(text(window, "lblActiveScript"), QStringLiteral("Active Script: 1"));
         QVERIFY(text(window, "lblWarning").isEmpty());
@@ -160,20 +152,21 @@ private slots:
         Form_Download *window = openWindow(main.get(), session, QStringLiteral("long.sc"), longScript(120));
         QVERIFY(window);
         window->download();
-        auto *bar = child<QProgressBar>(window, "prgBarDownload");
+        auto *bar = Child<QProgressBar>(window, "prgBarDownload");
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 3, 20000);
         const int total = bar->maximum();
         QVERIFY(total > 20);
         QCOMPARE(text(window, "Label_DownloadTotalBlocks"), QStringLiteral("Total Number of Blocks:  %1").arg(total));
         QVERIFY(text(window, "Label_DownloadPercentage").startsWith(QStringLiteral("% ")));
-        child<QPushButton>(window, "cmdDownloadCancel")->click();
-        QVERIFY(idle(main.get()));
+        Child<QPushButton>(window, "cmdDownloadCancel")->click();
+        QVERIFY(DevicesIdle(main.get()));
         QVERIFY(bar->value() < total);
         QVERIFY(window->isVisible());
         QCOMPARE(text(window, "lblWarning"), QStringLiteral("Download cancelled"));
         QVERIFY(session.answers.messages.isEmpty());
-        QVERIFY(ports.waitForLog(QStringLiteral("CAN")));
-        QVERIFY(!ports.log().contains(QStringLiteral("AT*E2APD=3,1")));
+        QVERIFY2(ports.waitForLog(QStringLiteral("CAN")), qPrintable(ports.log().join(' ')));
+        // The module took the CAN and is back at its commands: the echo goes on again.
+        QCOMPARE(ports.log().mid(ports.log().indexOf(QStringLiteral("CAN")) + 1), QStringList{QStringLiteral("ATE1")});
         QCOMPARE(ports.state(), before);
         QVERIFY(!main->isBusy());
         window->exitWindow();
@@ -188,12 +181,12 @@ private slots:
         auto main = StartMain();
         Form_Download *window = openWindow(main.get(), session, QStringLiteral("hello.sc"), exampleSource("hello.sc"));
         QVERIFY(window);
-        auto *blocks = child<QPlainTextEdit>(window, "Text_BlockData");
+        auto *blocks = Child<QPlainTextEdit>(window, "Text_BlockData");
         // The packet goes out again and again: Cancel stops it at the next repeat.
         window->download();
         QTRY_VERIFY_WITH_TIMEOUT(blocks->toPlainText().contains(QStringLiteral("Block    0  sent again")), 20000);
         window->cancel();
-        QVERIFY(idle(main.get()));
+        QVERIFY(DevicesIdle(main.get()));
         QCOMPARE(text(window, "lblWarning"), QStringLiteral("Download cancelled"));
         QVERIFY(session.answers.messages.isEmpty());
         QVERIFY(ports.waitForLog(QStringLiteral("CAN")));
@@ -233,7 +226,7 @@ private slots:
         QVERIFY(window);
         QSignalSpy finished(window, &QDialog::finished);
         window->changeSettings();
-        Form_Communication *dialog = controller(main.get())->communicationDialog();
+        Form_Communication *dialog = Devices(main.get())->communicationDialog();
         QVERIFY(dialog->isVisible());
         dialog->findChild<QComboBox *>("cboBaubRate")->setCurrentText(QStringLiteral("115200"));
         dialog->ok();
@@ -241,7 +234,7 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), int(Form_Download::Reopen));
         QVERIFY(!dialog->isVisible());
         QVERIFY(window->isVisible());
-        QVERIFY(idle(main.get()));
+        QVERIFY(DevicesIdle(main.get()));
         // Loaded afresh: the module asked again, the new settings shown.
         QCOMPARE(ports.log().count(QStringLiteral("AT+GMM")), 2);
         QCOMPARE(text(window, "lblSerSettings"), QStringLiteral("Com  1,115200,n,8,1"));
@@ -249,7 +242,7 @@ private slots:
         window->changeSettings();
         dialog->cancel();
         QCOMPARE(finished.size(), 2);
-        QVERIFY(idle(main.get()));
+        QVERIFY(DevicesIdle(main.get()));
         window->exitWindow();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
         QCOMPARE(finished.size(), 3);
@@ -262,9 +255,9 @@ private slots:
         Form_Download *window = openWindow(main.get(), session, QStringLiteral("hello.sc"), exampleSource("hello.sc"));
         QVERIFY(window);
         QCOMPARE(session.answers.messages, QStringList{QStringLiteral("Error COM 1 Not Responding")});
-        QCOMPARE(child<QComboBox>(window, "cboScriptSlotNumber")->count(), 0);
+        QCOMPARE(Child<QComboBox>(window, "cboScriptSlotNumber")->count(), 0);
         QVERIFY(text(window, "lblSerSettings").isEmpty());
-        QVERIFY(!child<QPushButton>(window, "cmdDownload")->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "cmdDownload")->isEnabled());
         window->exitWindow();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
     }

@@ -5,7 +5,6 @@
 #include "DeviceWorker.h"
 #include "Dialogs.h"
 #include "Strings.h"
-#include "VTX.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -283,27 +282,13 @@ void Form_Download::setWorking(bool working) {
 }
 
 void Form_Download::queryModule() {
-    struct Answer {
-        bool opened = false;
-        bool known = false;
-        QString slot;
-    };
-    auto answer = std::make_shared<Answer>();
+    auto answer = std::make_shared<ActiveScriptAnswer>();
     const CommSettings settings = m_settings;
     QPointer<Form_Download> self(this);
     setWorking(true);
     const bool started = m_worker->run(
         QStringLiteral("Reading the module's active script"),
-        [answer, settings](DeviceJob &) {
-            answer->opened = ATCommandCreate(settings.port, settings.baudRate) == 0;
-            if (!answer->opened)
-                return;
-            bool known = false;
-            const std::vector<std::string> active = SI_GetActiveScript(known);
-            ATCommandDestroy();
-            answer->known = known;
-            answer->slot = QString::fromStdString(active[1]);
-        },
+        [answer, settings](DeviceJob &) { *answer = QueryActiveScript(settings); },
         [self, answer] {
             if (!self)
                 return;
@@ -316,7 +301,7 @@ void Form_Download::queryModule() {
             setBlue(self->lblActiveScript);
             setBlue(self->lblSctiveScriptSize);
             if (answer->known)
-                self->showActiveScript(answer->slot);
+                self->showActiveScript(QString::fromStdString(answer->slot));
             else
                 self->lblWarning->setText(QStringLiteral("Warning: Unable to get active script configuration"));
             self->m_loading = true;
@@ -360,33 +345,19 @@ void Form_Download::chooseSlot(int index) {
     // The active slot cannot be written: the module is switched to the other one first.
     if (chosen.isEmpty() || !active.endsWith(chosen))
         return;
-    struct Answer {
-        bool opened = false, activated = false, known = false;
-        QString slot;
-    };
-    auto answer = std::make_shared<Answer>();
+    auto answer = std::make_shared<ActiveScriptAnswer>();
     const CommSettings settings = m_settings;
     const std::string other = chosen == QLatin1String("0") ? "1" : "0";
     QPointer<Form_Download> self(this);
     setWorking(true);
     const bool started = m_worker->run(
         QStringLiteral("Activating slot ") + QString::fromStdString(other),
-        [answer, settings, other](DeviceJob &) {
-            answer->opened = ATCommandCreate(settings.port, settings.baudRate) == 0;
-            if (!answer->opened)
-                return;
-            answer->activated = SI_ScriptActivate(other);
-            bool known = false;
-            const std::vector<std::string> active = SI_GetActiveScript(known);
-            ATCommandDestroy();
-            answer->known = known;
-            answer->slot = QString::fromStdString(active[1]);
-        },
+        [answer, settings, other](DeviceJob &) { *answer = QueryActiveScript(settings, other); },
         [self, answer] {
             if (!self)
                 return;
             if (answer->activated && answer->known)
-                self->showActiveScript(answer->slot);
+                self->showActiveScript(QString::fromStdString(answer->slot));
             if (answer->opened && !answer->activated) {
                 self->selectInactiveSlot();
                 self->lblWarning->setText(QStringLiteral("Warning: Unable to Activate Script (Aborting)..."));

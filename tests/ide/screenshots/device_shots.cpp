@@ -18,11 +18,9 @@
 
 namespace {
 
-DeviceController *controller(const shots::Context &context) { return context.main->findChild<DeviceController *>(); }
+DeviceController *controller(const shots::Context &context) { return idetest::Devices(context.main); }
 
-bool idle(const shots::Context &context) {
-    return QTest::qWaitFor([&context] { return !controller(context)->worker()->isRunning(); }, 60000);
-}
+bool idle(const shots::Context &context) { return idetest::DevicesIdle(context.main, 60000); }
 
 void communicationDialog(const shots::Context &context) {
     idetest::PortDirectory ports;

@@ -1,6 +1,10 @@
 // port_directory.cpp - the COM ports of an IDE device test.
 #include "port_directory.h"
 
+#include "DeviceController.h"
+#include "DeviceWorker.h"
+#include "Form_VTXMain.h"
+
 #include <QFile>
 #include <QThread>
 #include <QtTest>
@@ -15,6 +19,12 @@ QString readText(const QString &path) {
     return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
 }
 } // namespace
+
+DeviceController *Devices(Form_VTXMain *main) { return main->findChild<DeviceController *>(); }
+
+bool DevicesIdle(Form_VTXMain *main, int limitMs) {
+    return QTest::qWaitFor([main] { return !Devices(main)->worker()->isRunning(); }, limitMs);
+}
 
 PortDirectory::PortDirectory() {
     m_hadPrevious = qEnvironmentVariableIsSet("VTX_PORT_DIR");

@@ -9,11 +9,22 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <map>
 #include <memory>
 
+class DeviceController;
+class Form_VTXMain;
+
 namespace idetest {
+
+// The main window's device side.
+DeviceController *Devices(Form_VTXMain *main);
+// Waits until no device job runs (up to `limitMs`): false when one still runs.
+bool DevicesIdle(Form_VTXMain *main, int limitMs = 30000);
+// A window's control by its objectName.
+template <typename T> T *Child(QWidget *parent, const char *name) { return parent->findChild<T *>(QLatin1String(name)); }
 
 class PortDirectory {
 public:
