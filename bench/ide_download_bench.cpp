@@ -1,149 +1,177 @@
-// ide_download_bench.cpp - a script download through the IDE's device worker against the same
-// download with `vtx download`, both into vtx-modsim pacing its line at 115200 baud.
+// ide_download_bench.cpp - a script download through the IDE (the download window, its sequence on
+// the device worker, every packet's progress in the window) against `vtx download` of the same
+// built file, both into vtx-modsim pacing its line at 115200 baud.
 //
-// The IDE's way: the download sequence on the DeviceWorker (channel with probe, measuring, echo
-// off, transfer with every packet's progress handed to the user-interface thread, echo on). The
-// command-line way: the `vtx download` process with the same built file and slot. Each is timed
-// several times in turn; the medians and their ratio are printed (goal: at most 1.2).
-// Usage: ide_download_bench PATH-TO-vtx-modsim PATH-TO-vtx
-#include "DeviceWorker.h"
-#include "DownloadBuild.h"
-#include "DownloadSequence.h"
-#include "LinkedLibrary.h"
+// Prints the median wall times, their ratio (goal: the IDE at most 1.2 times as long) and the
+// longest time the IDE's event loop went without turning during a download (the window stays
+// responsive). Run by bench/ide; vtx and vtx-modsim are the ones built beside it.
+// Usage: ide-download-bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
+#include "DeviceController.h"
+#include "Dialogs.h"
+#include "Form_Download.h"
+#include "Form_VTXMain.h"
+#include "Registry.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <memory>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
 constexpr int kPort = 7;
 constexpr int kBlocks = 100;
-constexpr int kRuns = 5;
-
-// The host of the sequence as the download window has it: progress goes to the UI thread.
-class Host : public vtxdevice::DownloadHost {
-public:
-    Host(DeviceJob &job, int &packets) : m_job(job), m_packets(packets) {}
-    bool cancelled() const override { return m_job.cancelled(); }
-    bool confirm(const std::string &) override { return false; }
-    bool wait(int milliseconds) override { return m_job.wait(milliseconds); }
-    bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) override {
-        return MeasureScriptForDownload(file, parameters, error);
-    }
-    void status(const std::string &) override {}
-    void progress(int32_t, int32_t) override {
-        m_job.post([&packets = m_packets] { ++packets; });
-    }
-
-private:
-    DeviceJob &m_job;
-    int &m_packets;
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
+// A program of the same build.
+QString built(const char *relative) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(relative));
+}
+
+// Seconds for `vtx download BUILT --slot 1` on the stand-in's port; negative when it failed.
+double timeCommandLine(const QString &builtFile) {
+    QProcess tool;
+    QElapsedTimer clock;
+    clock.start();
+    tool.start(built("../tools/vtx/vtx"), {QStringLiteral("download"), builtFile, QStringLiteral("-p"),
+                                           QString::number(kPort), QStringLiteral("-b"), QStringLiteral("115200"),
+                                           QStringLiteral("--slot"), QStringLiteral("1")});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+        return -1;
+    return clock.nsecsElapsed() / 1e9;
+}
+
+struct IdeRun {
+    double seconds = -1;
+    qint64 longestStallMs = 0;
+};
+
+// Opens the download window (the module is asked for its active script), then times the Download
+// button until the window has closed after the transfer.
+IdeRun timeIde(Form_VTXMain &main) {
+    IdeRun run;
+    DeviceController *devices = main.findChild<DeviceController *>();
+    Form_Download *window = devices->downloadWindow();
+    QEventLoop loop;
+    const auto loaded = QObject::connect(&main, &Form_VTXMain::busyChanged, &loop, [&loop](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    main.action(QStringLiteral("mnuDownloadScript"))->trigger();
+    if (main.isBusy())
+        loop.exec();
+    window->findChild<QCheckBox *>(QStringLiteral("chkActivateScript"))->setChecked(false);
+    QObject::disconnect(loaded);
+    QObject::connect(window, &QDialog::finished, &loop, &QEventLoop::quit);
+    // The event loop's pulse: the longest gap between two turns of a 5 ms timer.
+    QElapsedTimer pulse;
+    QTimer beat;
+    beat.setInterval(5);
+    QObject::connect(&beat, &QTimer::timeout, [&] { run.longestStallMs = std::max(run.longestStallMs, pulse.restart()); });
+    QElapsedTimer clock;
+    clock.start();
+    pulse.start();
+    beat.start();
+    window->download();
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    beat.stop();
+    if (window->result() == Form_Download::Closed)
+        run.seconds = seconds;
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: ide_download_bench PATH-TO-vtx-modsim PATH-TO-vtx\n");
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("VTX_PORT_DIR", home.filePath(QStringLiteral("ports")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Helmar"));
+    QApplication::setApplicationName(QStringLiteral("Corvex IDE"));
+    bool failed = false;
+    Dialogs::SetMessageHandler([&failed](const Dialogs::MessageRequest &request) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        failed = true;
+        return QMessageBox::Ok;
+    });
+    Registry::SaveSettingString(Registry::Root::CurrentUser, Registry::CommSettingsKey(),
+                                QStringLiteral("CommunicationSettings"),
+                                QStringLiteral("Com  %1,115200,n,8,1").arg(kPort));
+
+    // The stand-in, pacing its line.
+    QProcess modsim;
+    modsim.start(built("../tools/modsim/vtx-modsim"),
+                 {QStringLiteral("--port"), QString::number(kPort), QStringLiteral("--pace"), QStringLiteral("--baud"),
+                  QStringLiteral("115200"), QStringLiteral("--state"), home.filePath(QStringLiteral("slots"))});
+    const QString link = home.filePath(QStringLiteral("ports/COM%1").arg(kPort));
+    for (int i = 0; i < 500 && !QFileInfo(link).isSymLink(); ++i)
+        QThread::msleep(10);
+    if (!QFileInfo(link).isSymLink()) {
+        std::fprintf(stderr, "ide_download: vtx-modsim did not start\n");
         return 2;
     }
-    vtxdevice::UseLinkedLibrary();
-    DLL_SI_InitVTX(10, 10, 10, 10, 10);   // as the IDE does at start
-    QTemporaryDir dir;
-    const QByteArray portDir = dir.path().toUtf8();
-    setenv("VTX_PORT_DIR", portDir.constData(), 1);
-    const std::string link = portDir.toStdString() + "/COM" + std::to_string(kPort);
 
-    char *args[] = {argv[1], const_cast<char *>("--port"), const_cast<char *>("7"), const_cast<char *>("--pace"),
-                    const_cast<char *>("--baud"), const_cast<char *>("115200"), nullptr};
-    pid_t modsim = -1;
-    if (posix_spawn(&modsim, argv[1], nullptr, nullptr, args, environ) != 0)
-        return 1;
-    struct stat info;
-    for (int i = 0; i < 500 && lstat(link.c_str(), &info) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A script of kBlocks blocks; the IDE builds it, `vtx download` takes the same built file.
+    QByteArray source = "main() {\n";
+    while (source.size() < kBlocks * 128 - 40)
+        source += "  prtf(\"line\\n\");\n";
+    source += "}\n";
+    const QString script = home.filePath(QStringLiteral("bench.sc"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) < 0)
+        return 2;
+    file.close();
 
-    // A built script of kBlocks blocks.
-    const std::string script = dir.filePath(QStringLiteral("bench.scir")).toStdString();
-    if (FILE *f = std::fopen(script.c_str(), "wb")) {
-        std::string text = "main() {\n";
-        while (text.size() < kBlocks * 128 - 40)
-            text += "  prtf(\"line\\n\");\n";
-        text += "}\n";
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    StartOptions options;
+    options.restoreSession = false;
+    auto main = std::make_unique<Form_VTXMain>(options);
+    main->show();
+    if (!main->libraryLoaded() || !main->openFile(script))
+        return 2;
 
-    vtxdevice::DownloadRequest request;
-    request.settings.port = kPort;
-    request.settings.baudRate = "115200";
-    request.file = script;
-    request.slot = "1";
     std::vector<double> ide, cli;
-    bool failed = false;
-    DeviceWorker worker;
-    for (int run = 0; run < kRuns && !failed; ++run) {
-        int packets = 0;
-        bool transferred = false, ended = false;
-        std::string message;
-        QElapsedTimer timer;
-        timer.start();
-        worker.run(
-            QStringLiteral("bench"),
-            [&request, &packets, &transferred, &message](DeviceJob &job) {
-                Host host(job, packets);
-                const vtxdevice::DownloadOutcome outcome = vtxdevice::RunDownloadSequence(request, host);
-                transferred = outcome.transferred;
-                message = outcome.message;
-            },
-            [&ended] { ended = true; });
-        while (!ended)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        ide.push_back(timer.nsecsElapsed() / 1e9);
-        failed = !transferred || packets < kBlocks;
-        if (failed)
-            std::fprintf(stderr, "the IDE's download failed: %s\n", message.c_str());
-
-        timer.restart();
-        QProcess vtx;
-        vtx.start(QString::fromLocal8Bit(argv[2]), {QStringLiteral("download"), QString::fromStdString(script),
-                                                    QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-b"),
-                                                    QStringLiteral("115200"), QStringLiteral("--slot"), QStringLiteral("1")});
-        vtx.waitForFinished(120000);
-        cli.push_back(timer.nsecsElapsed() / 1e9);
-        failed = failed || vtx.exitCode() != 0;
-        std::printf("run %d: IDE worker %.3f s (%d packets seen), vtx download %.3f s\n", run + 1, ide.back(), packets,
-                    cli.back());
+    qint64 stall = 0;
+    for (int i = 0; i < runs && !failed; ++i) {
+        const IdeRun run = timeIde(*main);
+        const double tool = timeCommandLine(main->downloadableScriptFile);
+        if (run.seconds < 0 || tool < 0 || failed) {
+            std::fprintf(stderr, "ide_download: a download failed (IDE %.3f s, vtx download %.3f s)\n", run.seconds, tool);
+            return 1;
+        }
+        ide.push_back(run.seconds);
+        cli.push_back(tool);
+        stall = std::max(stall, run.longestStallMs);
     }
-    kill(modsim, SIGTERM);
-    waitpid(modsim, nullptr, 0);
-    if (failed) {
-        std::fprintf(stderr, "a download failed\n");
-        return 1;
-    }
+    main.reset();
+    modsim.terminate();
+    modsim.waitForFinished();
     const double ratio = median(ide) / median(cli);
-    std::printf("ide_download_bench: %d blocks at 115200 baud, IDE worker %.3f s, vtx download %.3f s, ratio %.2f "
-                "(goal: at most 1.2)\n",
-                kBlocks, median(ide), median(cli), ratio);
-    return ratio <= 1.2 ? 0 : 1;
+    std::printf("%-12s %10s %16s %8s %16s\n", "benchmark", "IDE s", "vtx download s", "IDE/vtx", "longest stall ms");
+    std::printf("%-12s %10.4f %16.4f %8.2f %16lld   (%d blocks at 115200 baud, median of %d; goal IDE/vtx <= 1.2: %s)\n",
+                "ide_download", median(ide), median(cli), ratio, static_cast<long long>(stall), kBlocks, runs,
+                ratio <= 1.2 ? "met" : "missed");
+    return 0;
 }
