@@ -158,6 +158,25 @@ private slots:
         dialog->cancel();
     }
 
+    void aDialStoppedMeanwhileIsHungUpAgain() {
+        Session session;
+        PortDirectory ports;
+        QVERIFY(ports.startStandIn());
+        auto main = StartMain();
+        remoteConsole(main.get())->trigger();
+        dial(Devices(main.get())->remoteDownloadDialog(), QStringLiteral("555"));
+        // The status bar's Cancel while the dial runs.
+        QVERIFY(main->isBusy());
+        Devices(main.get())->worker()->cancel();
+        QVERIFY(DevicesIdle(main.get()));
+        QVERIFY(!Devices(main.get())->console()->isVisible());
+        QVERIFY(!Devices(main.get())->remoteDownloadDialog()->isVisible());
+        QVERIFY(session.answers.messages.isEmpty());
+        QCOMPARE(ports.log().mid(ports.log().indexOf(QStringLiteral("ATD 555"))),
+                 (QStringList{QStringLiteral("ATD 555"), QStringLiteral("ATE1"), QStringLiteral("at"),
+                              QStringLiteral("+++ATH")}));
+    }
+
     void consoleSendsRemembersAndLogs() {
         Session session;
         PortDirectory ports;

@@ -313,12 +313,26 @@ void DeviceController::ConfirmRemoteDownload(const QString &dataNumber) {
     const CommSettings settings = m_settings;
     const std::string number = dataNumber.toStdString();
     auto outcome = std::make_shared<DialOutcome>(DialOutcome::NotResponding);
+    auto cancelled = std::make_shared<bool>(false);
+    auto hungUp = std::make_shared<bool>(false);
     const bool started = m_worker->run(
         QStringLiteral("Dialling ") + dataNumber,
-        [settings, number, outcome](DeviceJob &) { *outcome = DialRemoteModule(settings, number); },
-        [this, outcome] {
+        [settings, number, outcome, cancelled, hungUp](DeviceJob &job) {
+            *outcome = DialRemoteModule(settings, number);
+            // Stopped while dialling: a call that came up anyway is hung up again.
+            *cancelled = job.cancelled();
+            if (*cancelled && *outcome == DialOutcome::Connected)
+                *hungUp = HangUpRemoteModule(settings);
+        },
+        [this, outcome, cancelled, hungUp] {
             const bool console = m_consoleFlag;
             m_consoleFlag = false;
+            if (*cancelled) {
+                Form_RemoteDownloadDialogObj->confirmationEnded(true);
+                if (*outcome == DialOutcome::Connected && !*hungUp)
+                    Dialogs::Message(m_main, QMessageBox::Warning, qs(HangUpNotConfirmedText()));
+                return;
+            }
             // The dialog reports a channel that did not open and asks again.
             Form_RemoteDownloadDialogObj->confirmationEnded(*outcome != DialOutcome::NotResponding);
             if (*outcome == DialOutcome::Failed)

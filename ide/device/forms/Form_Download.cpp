@@ -484,7 +484,8 @@ void Form_Download::downloadEnded(const DownloadOutcome &outcome) {
         Dialogs::Message(this, QMessageBox::Warning, QString::fromStdString(outcome.message));
     // A cancelled download leaves the window open for another try; otherwise it closes.
     if (outcome.cancelled) {
-        lblWarning->setText(QStringLiteral("Download cancelled"));
+        lblWarning->setText(outcome.transferred ? QStringLiteral("Stopped after the transfer")
+                                                : QStringLiteral("Download cancelled"));
         return;
     }
     exitWindow();
