@@ -1,6 +1,7 @@
 // Form_VTXMain.cpp - the main window's load, close, library binding and busy state.
 #include "Form_VTXMain.h"
 
+#include "DeviceController.h"
 #include "Dialogs.h"
 #include "Form_About.h"
 #include "Form_Script.h"
@@ -84,6 +85,10 @@ void Form_VTXMain::load(const Options &options) {
     txtOutputWindow->setReadOnly(true);
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new LocalRun(this);   // the local run, the token view and the statistics windows
+
+    // The device dialogs, then the communication settings and the scan of the COM ports.
+    m_deviceController = new DeviceController(this);
+    m_deviceController->LoadCommunicationSettings();
 
     NewScriptWindow(QStringLiteral("Script "));
     m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
@@ -264,11 +269,17 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-void Form_VTXMain::saveCommunicationSettingsLine() {}
+void Form_VTXMain::saveCommunicationSettingsLine() {
+    if (m_deviceController)
+        m_deviceController->saveCommunicationSettingsLine();
+}
 
 void Form_VTXMain::saveFormatCategories() {}
 
-void Form_VTXMain::unloadDialogs() {}
+void Form_VTXMain::unloadDialogs() {
+    if (m_deviceController)
+        m_deviceController->unloadDialogs();
+}
 
 // ---- ScriptHost ----
 
