@@ -135,7 +135,6 @@ extern "C" VTX_API int32_t DLL_SI_CreateInterpreter(int16_t *handle, int32_t mem
         ++index;
     if (index == e.interpreters.size())
         return 7;
-    *handle = static_cast<int16_t>(index);
     const int64_t size = (static_cast<int64_t>(memorySize) + kFixedRoom + 3) & ~int64_t{3};
     if (size > kMaxBlock || size < 0)
         return 7;
@@ -150,6 +149,7 @@ extern "C" VTX_API int32_t DLL_SI_CreateInterpreter(int16_t *handle, int32_t mem
         memory::release_base(base);
         return 7;
     }
+    *handle = static_cast<int16_t>(index);   // only a created instance hands out its handle
     return 0;
 }
 

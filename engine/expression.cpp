@@ -185,8 +185,8 @@ void Interpreter::compound_assign(Value &target, uint8_t op, int32_t right) {
         const int32_t sl = static_cast<int8_t>(b), sr = static_cast<int8_t>(right & 0xFF);
         int32_t result;
         switch (op) {
-        case tok::kAddAssign: result = b + right; break;
-        case tok::kSubAssign: result = b - right; break;
+        case tok::kAddAssign: result = wrap_add(b, right); break;
+        case tok::kSubAssign: result = wrap_sub(b, right); break;
         case tok::kMulAssign: result = wrap_mul(b, right); break;
         case tok::kDivAssign: result = divide(sl, sr); break;
         default: result = remainder(sl, sr); break;

@@ -57,9 +57,7 @@ void Interpreter::load_program() {
         const IftEntry &entry = intrinsic ? kIntrinsicTable[index] : kModuleTable[index];
         if (entry.start)
             entry.start();
-        SymbolSpec symbol;
-        symbol.name = entry.name;
-        symbol.nameId = intern(entry.name);
+        SymbolSpec symbol = named(entry.name);
         symbol.type = kTypeFunction;
         symbol.value = index;
         symbol.callee = Callee{(intrinsic ? kKindIntrinsic : kKindModule) | static_cast<uint32_t>(index),
@@ -95,9 +93,7 @@ void Interpreter::run_main() {
     skipDepth_ = 0;
     breakFlag_ = returnFlag_ = false;
     scope_ = symbolTop_;
-    SymbolSpec main;
-    main.name = "main";
-    main.nameId = intern(main.name);
+    SymbolSpec main = named("main");
     const uint32_t rec = lookup(main);
     if (rec == SymbolIndex::kNone)
         raise_error(kErrUndeclared);

@@ -183,9 +183,13 @@ void Interpreter::break_statement() {
 
 void Interpreter::return_statement() {
     advance();
-    // A skipped return with an expression still stores its value (1 in skip mode).
-    if (peek() != ';')
-        returnValue_ = full_expression();
+    // A skipped return is parsed but leaves the return value alone: leaving a loop passes over its
+    // body in skip mode, and a return skipped there must not overwrite the value just returned.
+    if (peek() != ';') {
+        const int32_t value = full_expression();
+        if (skipDepth_ == 0)
+            returnValue_ = value;
+    }
     expect(';');
     if (skipDepth_ == 0)
         returnFlag_ = true;

@@ -54,38 +54,61 @@ std::string_view Interpreter::text_at(uint32_t offset) const {
 }
 
 void Interpreter::rebuild_index() {
-    index_.clear();
-    for (uint32_t rec = size_ - record::kSize; rec >= symbolTop_ && rec < size_; rec -= record::kSize) {
-        const std::string_view name = record_name(rec);
-        // The index keys on names that only change with the token area; a name elsewhere (after a
-        // script rewrote a record) could change unseen, so searches then walk the records.
-        const auto *p = reinterpret_cast<const uint8_t *>(name.data());
-        const bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
-        const uint32_t table = static_cast<uint32_t>(rec_i32(rec, record::kKind)) & ~0xFFu;
-        if (!inTokenArea && table != kKindIntrinsic && table != kKindModule) {
-            indexDisabled_ = true;
+    // Interning a record's name may start the name table afresh; the numbers entered before that
+    // would then mean other names, so the index is built again from the start.
+    for (;;) {
+        const uint32_t epoch = names_.epoch();
+        index_.clear();
+        for (uint32_t rec = size_ - record::kSize; rec >= symbolTop_ && rec < size_; rec -= record::kSize) {
+            const std::string_view name = record_name(rec);
+            // The index keys on names that only change with the token area; a name elsewhere (after
+            // a script rewrote a record) could change unseen, so searches then walk the records.
+            const auto *p = reinterpret_cast<const uint8_t *>(name.data());
+            const bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
+            const uint32_t table = static_cast<uint32_t>(rec_i32(rec, record::kKind)) & ~0xFFu;
+            if (!inTokenArea && table != kKindIntrinsic && table != kKindModule) {
+                indexDisabled_ = true;
+                return;
+            }
+            index_.added(rec, intern(name));
+        }
+        if (names_.epoch() == epoch) {
+            index_.validate();
             return;
         }
-        index_.added(rec, intern(name));
     }
-    index_.validate();
+}
+
+// The name's number in the name table's current epoch, interned again when the table was started
+// afresh since the number was taken.
+uint32_t Interpreter::current_id(SymbolSpec &name) {
+    if (name.nameEpoch != names_.epoch()) {
+        name.nameId = intern(name.name.empty() ? text_at(name.nameAddress - base_) : name.name);
+        name.nameEpoch = names_.epoch();
+    }
+    return name.nameId;
 }
 
 // Lowest record in [low, high) with the given name, or SymbolIndex::kNone.
-uint32_t Interpreter::search(const SymbolSpec &name, uint32_t low, uint32_t high) {
-    if (!indexDisabled_ && !index_.valid())
-        rebuild_index();
-    if (!indexDisabled_)
-        return index_.find(name.nameId, low, high);
-    const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
-    for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
-        if (!key.empty() && record_name(rec) == key)
-            return rec;
+uint32_t Interpreter::search(SymbolSpec &name, uint32_t low, uint32_t high) {
+    while (!indexDisabled_) {
+        if (!index_.valid())
+            rebuild_index();
+        const uint32_t id = current_id(name);   // interning may drop the index again
+        if (index_.valid())
+            return index_.find(id, low, high);
+    }
+    {
+        const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
+        for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
+            if (!key.empty() && record_name(rec) == key)
+                return rec;
+    }
     return SymbolIndex::kNone;
 }
 
 // A name in the current scope: the locals from the symbol top up to the scope, then the globals.
-uint32_t Interpreter::lookup(const SymbolSpec &name) {
+uint32_t Interpreter::lookup(SymbolSpec &name) {
     uint32_t rec = search(name, symbolTop_, scope_);
     if (rec == SymbolIndex::kNone)
         rec = search(name, globalsBottom_, size_);
@@ -97,11 +120,21 @@ uint32_t Interpreter::lookup(const SymbolSpec &name) {
 SymbolSpec Interpreter::name_at_cursor() {
     SymbolSpec symbol;
     symbol.nameId = token_value();
+    symbol.nameEpoch = names_.epoch();   // read after the decode, which may have started a new one
     symbol.nameAddress = base_ + cursor_ + 1;
     return symbol;
 }
 
-uint32_t Interpreter::add_symbol(const SymbolSpec &symbol, uint32_t duplicateLimit) {
+// A library name (an intrinsic, main) as a name to search for or enter.
+SymbolSpec Interpreter::named(std::string_view name) {
+    SymbolSpec symbol;
+    symbol.name = name;
+    symbol.nameId = intern(name);
+    symbol.nameEpoch = names_.epoch();
+    return symbol;
+}
+
+uint32_t Interpreter::add_symbol(SymbolSpec &symbol, uint32_t duplicateLimit) {
     if (search(symbol, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
         raise_error(kErrDuplicate);
     if (symbolTop_ < dataTop_ + record::kSize)
@@ -119,7 +152,7 @@ uint32_t Interpreter::add_symbol(const SymbolSpec &symbol, uint32_t duplicateLim
     set_rec_u8(rec, record::kAvailB, symbol.callee.availB);
     set_rec_i32(rec, record::kKind, static_cast<int32_t>(symbol.callee.kind));
     if (!indexDisabled_ && index_.valid())
-        index_.added(rec, symbol.nameId);
+        index_.added(rec, current_id(symbol));
     return rec;
 }
 
