@@ -1,6 +1,6 @@
 // declarations.cpp - variable declarations (global and local) and function definitions.
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 #include <cstring>
 

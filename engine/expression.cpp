@@ -4,8 +4,8 @@
 // operators follows, reads the right operand from its own level, so every binary operator groups to
 // the right. The one exception is >>, whose right operand comes from the multiplicative level.
 // Evaluation and parsing are one pass; in skip mode the same grammar is parsed without effect.
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 #include <climits>
 

@@ -1,9 +1,9 @@
 // interpreter.cpp - the instance's block, reading the token stream, bracket skipping, run guards.
-#include "engine/interpreter.h"
+#include "interpreter.h"
 
-#include "engine/engine_state.h"
-#include "engine/nibble.h"
-#include "engine/script_error.h"
+#include "engine_state.h"
+#include "nibble.h"
+#include "script_error.h"
 
 #include <pthread.h>
 

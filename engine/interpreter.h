@@ -6,10 +6,10 @@
 // the tokens, loops move it back, and code that must be passed over is parsed in skip mode.
 #pragma once
 
-#include "engine/name_table.h"
-#include "engine/script_memory.h"
-#include "engine/symbol_index.h"
-#include "engine/tokens.h"
+#include "name_table.h"
+#include "script_memory.h"
+#include "symbol_index.h"
+#include "tokens.h"
 #include "vtx.h"
 
 #include <algorithm>
@@ -200,7 +200,11 @@ private:
     SymbolSpec name_at_cursor();
     SymbolSpec named(std::string_view name);
     uint32_t intern(std::string_view name);
-    uint32_t current_id(SymbolSpec &name);
+    // The name's number in the name table's current epoch.
+    uint32_t current_id(SymbolSpec &name) {
+        return name.nameEpoch == names_.epoch() ? name.nameId : reintern(name);
+    }
+    uint32_t reintern(SymbolSpec &name);
     uint32_t add_symbol(SymbolSpec &symbol, uint32_t duplicateLimit);
     void release_symbols(uint32_t top);
     void rebuild_index();

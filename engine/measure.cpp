@@ -2,11 +2,11 @@
 //
 // The pass reads the source with the same word reader as the load and estimates the token stream
 // size and the number of names that will need a symbol, so that the host can size the interpreter.
-#include "engine/measure.h"
+#include "measure.h"
 
-#include "engine/intrinsic_table.h"
-#include "engine/scanner.h"
-#include "engine/tokens.h"
+#include "intrinsic_table.h"
+#include "scanner.h"
+#include "tokens.h"
 
 #include <cstring>
 #include <string>
@@ -63,7 +63,7 @@ void measure_script(Scanner &scanner) {
             ++p.constants;
         } else if (is_letter(first) || first == '_') {
             const int next = scanner.follower();
-            if (next == '(' && find_intrinsic(word.data(), length) < 0) {
+            if (next == '(' && find_intrinsic(word) < 0) {
                 functionPending = true;
                 inDeclaration = false;
             } else if (inDeclaration && next > 0 && std::strchr(",=[;)", next)) {

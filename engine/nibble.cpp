@@ -1,4 +1,4 @@
-#include "engine/nibble.h"
+#include "nibble.h"
 
 namespace vtx {
 

@@ -3,8 +3,8 @@
 // Loops move the cursor back to their condition; code that must be passed over is parsed in skip
 // mode (skip depth above 0), where expressions have no effect and blocks are skipped by brackets.
 // A loop tests the stop request on every pass, so even a loop without expressions can be stopped.
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 namespace vtx {
 

@@ -1,4 +1,4 @@
-#include "engine/symbol_index.h"
+#include "symbol_index.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // symbols.cpp - symbol records in the symbol area, name search, and the data area.
-#include "engine/intrinsic_table.h"
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "intrinsic_table.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 #include <cstring>
 
@@ -35,8 +35,8 @@ void Interpreter::set_cell(uint32_t offset, int32_t v) {
 std::string_view Interpreter::record_name(uint32_t rec) const {
     uint32_t kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
     uint32_t index = kind & 0xFF;
-    if ((kind & ~0xFFu) == kKindIntrinsic && index < kIntrinsicCount)
-        return kIntrinsicTable[index].name;
+    if ((kind & ~0xFFu) == kKindIntrinsic && index < intrinsics().size())
+        return intrinsics()[index].name;
     if ((kind & ~0xFFu) == kKindModule && index < kModuleCount)
         return kModuleTable[index].name;
     return text_at(static_cast<uint32_t>(rec_i32(rec, record::kName)) - base_);
@@ -79,13 +79,10 @@ void Interpreter::rebuild_index() {
     }
 }
 
-// The name's number in the name table's current epoch, interned again when the table was started
-// afresh since the number was taken.
-uint32_t Interpreter::current_id(SymbolSpec &name) {
-    if (name.nameEpoch != names_.epoch()) {
-        name.nameId = intern(name.name.empty() ? text_at(name.nameAddress - base_) : name.name);
-        name.nameEpoch = names_.epoch();
-    }
+// A name whose number was taken before the name table started afresh is interned again.
+uint32_t Interpreter::reintern(SymbolSpec &name) {
+    name.nameId = intern(name.name.empty() ? text_at(name.nameAddress - base_) : name.name);
+    name.nameEpoch = names_.epoch();
     return name.nameId;
 }
 

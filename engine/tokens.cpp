@@ -1,5 +1,5 @@
 // tokens.cpp - keyword and operator tables.
-#include "engine/tokens.h"
+#include "tokens.h"
 
 #include <cstring>
 

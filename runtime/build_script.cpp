@@ -1,6 +1,7 @@
 // build_script.cpp - DLL_SI_CreateBuildScript: editor text in, built script file out.
 #include "vtx.h"
 #include "runtime/build_filter.h"
+#include "runtime/diagnostics.h"
 #include "runtime/file_replace.h"
 
 #include <cstdio>
@@ -23,8 +24,7 @@ extern "C" VTX_API int32_t DLL_SI_CreateBuildScript(const char *text, int32_t le
     const auto size = static_cast<std::size_t>(length);
     auto *out = static_cast<uint8_t *>(std::malloc(size));
     if (!out) {
-        std::printf("Script buffer malloc failed\n");
-        std::fflush(stdout);
+        vtx::diagnostic("Script buffer malloc failed\n");
         return kBuildFailed;
     }
     const std::size_t written = vtx::build::filter_build_text(reinterpret_cast<const uint8_t *>(text), size, out,
@@ -34,8 +34,9 @@ extern "C" VTX_API int32_t DLL_SI_CreateBuildScript(const char *text, int32_t le
 
     if (result.stage == vtx::ReplaceResult::ok)
         return 0;
-    std::printf(result.stage == vtx::ReplaceResult::create ? "CreateFile error: %d\n" : "WriteFile error: %d\n",
-                result.error);
-    std::fflush(stdout);
+    if (result.stage == vtx::ReplaceResult::create)
+        vtx::diagnostic("CreateFile error: %d\n", result.error);
+    else
+        vtx::diagnostic("WriteFile error: %d\n", result.error);
     return kBuildFailed;
 }

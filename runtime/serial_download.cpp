@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace vtx::serial;
+using vtx::diagnostic;
 namespace xm = vtx::xmodem;
 
 namespace {

@@ -136,7 +136,7 @@ TEST(Exports, NameQueries) {
 
 TEST(Exports, ErrorFlagTurnsScriptErrorsIntoResultCodes) {
     // With a null error callback the load's syntax error is silent and the export reports success.
-    RunResult silent = run_script("int x = ;\nmain() { }\n", RunOptions{false, true, true, {}});
+    RunResult silent = run_script("int x = ;\nmain() { }\n", RunOptions{false, true, true, {}, {}});
     EXPECT_EQ(silent.load, 0);
     RunResult reported = run_script("int x = ;\nmain() { }\n");
     EXPECT_EQ(reported.load, 10);

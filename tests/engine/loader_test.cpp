@@ -94,7 +94,7 @@ TEST(Loader, Errors) {
         {"int big[100000];", 5},
     };
     for (const Case &c : cases) {
-        RunResult r = run_script(std::string(c.source) + "\nmain() { }\n", RunOptions{true, true, false, {}});
+        RunResult r = run_script(std::string(c.source) + "\nmain() { }\n", RunOptions{true, true, false, {}, {}});
         EXPECT_EQ(r.firstError(), c.error) << c.source;
         EXPECT_EQ(r.load, c.error ? 10 : 0) << c.source;
     }
