@@ -2,6 +2,7 @@
 #include "engine_state.h"
 #include "export_guard.h"
 #include "interpreter.h"
+#include "memory_limits.h"
 #include "script_memory.h"
 
 #include <cstdio>
@@ -10,9 +11,6 @@
 using namespace vtx;
 
 namespace {
-
-constexpr int64_t kFixedRoom = 2000 + 20480;   // intrinsic symbols and run-time stack
-constexpr int64_t kMaxBlock = 250000;
 
 bool valid_table_size(int32_t n) {
     int16_t size = static_cast<int16_t>(n);
@@ -137,8 +135,8 @@ extern "C" VTX_API int32_t DLL_SI_CreateInterpreter(int16_t *handle, int32_t mem
         ++index;
     if (index == e.interpreters.size())
         return 7;
-    const int64_t size = (static_cast<int64_t>(memorySize) + kFixedRoom + 3) & ~int64_t{3};
-    if (size > kMaxBlock || size < 0)
+    const int64_t size = interpreter_block_size(memorySize);
+    if (size > kMaxBlockSize || size < 0)
         return 7;
     const uint32_t size32 = static_cast<uint32_t>(size);
     return guarded(7, [&] {

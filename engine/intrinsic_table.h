@@ -7,6 +7,8 @@
 // local run. The loader enters both tables into every interpreter instance.
 #pragma once
 
+#include "memory_limits.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,7 +32,6 @@ struct IntrinsicEntry {
 };
 
 constexpr int kModuleCount = 59;      // entries of the module-function table
-constexpr int kIftBytes = 2000;       // room reserved for the symbols of both tables: 100 entries of 20 bytes
 constexpr size_t kMaxIntrinsics = 256;   // a symbol's kind holds the table index in 8 bits
 
 extern const IntrinsicEntry kModuleTable[kModuleCount];

@@ -11,13 +11,4 @@ void nibble_encode(uint32_t value, std::string &out) {
         out.push_back(static_cast<char>(0x30 + ((value >> shift) & 0xF)));
 }
 
-uint32_t nibble_decode(const uint8_t *p, const uint8_t *end) {
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-        ++p;
-    uint32_t value = 0;
-    for (; p < end && *p >= 0x30 && *p <= 0x3F; ++p)
-        value = (value << 4) + (*p & 0xF);
-    return value;
-}
-
 } // namespace vtx
