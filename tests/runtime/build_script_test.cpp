@@ -159,6 +159,32 @@ TEST(BuildScript, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(BuildScript, KeepsPermissionsAndSymbolicLinksOfTheBuiltFile) {
+    vtxtest::TempDir dir;
+    // The replaced file keeps its permissions.
+    const std::string own = dir.write("own.scir", "old;\n");
+    ASSERT_EQ(chmod(own.c_str(), 0640), 0);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, own.c_str(), 1, 1, 1), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(vtxtest::read_file(own), "new;");
+
+    // A link stays a link; the file it names (relative to the link's folder) gets the content,
+    // also when it does not exist yet.
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string target = dir.write("real/target.scir", "old;\n");
+    const std::string link = dir.file("link.scir"), dangling = dir.file("dangling.scir");
+    std::filesystem::create_symlink("real/target.scir", link);
+    std::filesystem::create_symlink("real/later.scir", dangling);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, link.c_str(), 1, 1, 1), 0);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("late;", 5, dangling.c_str(), 1, 1, 1), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(vtxtest::read_file(target), "new;");
+    EXPECT_EQ(vtxtest::read_file(dir.file("real/later.scir")), "late;");
+}
+
 TEST(BuildScript, ReportsAFileThatCannotBeCreated) {
     vtxtest::TempDir dir;
     const std::string missing = dir.file("no/such/folder/x.scir");
