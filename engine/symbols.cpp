@@ -88,6 +88,8 @@ uint32_t Interpreter::reintern(SymbolSpec &name) {
 
 // Lowest record in [low, high) with the given name, or SymbolIndex::kNone.
 uint32_t Interpreter::search(SymbolSpec &name, uint32_t low, uint32_t high) {
+    if (!indexDisabled_ && index_.valid() && name.nameEpoch == names_.epoch())
+        return index_.find(name.nameId, low, high);
     while (!indexDisabled_) {
         if (!index_.valid())
             rebuild_index();
@@ -149,7 +151,7 @@ uint32_t Interpreter::add_symbol(SymbolSpec &symbol, uint32_t duplicateLimit) {
     set_rec_u8(rec, record::kAvailB, symbol.callee.availB);
     set_rec_i32(rec, record::kKind, static_cast<int32_t>(symbol.callee.kind));
     if (!indexDisabled_ && index_.valid())
-        index_.added(rec, current_id(symbol));
+        index_.added(rec, symbol.nameId);   // the search above brought it to the current epoch
     return rec;
 }
 
