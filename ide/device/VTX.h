@@ -5,10 +5,24 @@
 // travel as text ("0" or "1").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vtxdevice {
+
+// The library's keyword names (index 0 is the line marker) and intrinsic names: the names at the
+// indices 0 to n - 2 of the table of n entries; `result` is the library's result of the last call.
+// An unbound library gives an empty list and a nonzero result.
+std::vector<std::string> GetKeywordNames(int32_t &result);
+std::vector<std::string> GetIFTNames(int32_t &result);
+
+// The functions that exist only on the radio module, in the order the intrinsic list shows them
+// after the library's names.
+const std::vector<std::string> &ModuleFunctionNames();
+
+// True when an intrinsic name is left out of the lists offered to the user.
+bool IsExcludedIntrinsicName(const std::string &name);
 
 // "ATE1" or "ATE0": the result of ATCommandSendGetResponse (0 = "OK").
 int SI_ATEchoEnable(bool enable);

@@ -1,0 +1,88 @@
+// Form_Script.h - a script window: one script's editor and its status line.
+//
+// The window owns its document: the file path, whether it is untitled, the encoding it was read
+// in and its modified state. The caption is only what the window shows.
+#pragma once
+
+#include "ScriptFile.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStatusBar;
+class QsciScintilla;
+class ScriptHost;
+
+class Form_Script : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form_Script(ScriptHost *host, QWidget *parent = nullptr);
+
+    QsciScintilla *editor() const { return rtftext; }
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    // The file the window saves to; empty while untitled.
+    QString filePath() const { return m_filePath; }
+    bool isUntitled() const { return m_filePath.isEmpty(); }
+    ScriptFile::Encoding encoding() const { return m_encoding; }
+    // Gives the window a file after a successful load or save.
+    void setFile(const QString &path, ScriptFile::Encoding encoding);
+
+    // "Debug" when created; the name of the window's built file after a build.
+    QString tag() const { return m_tag; }
+    void setTag(const QString &tag) { m_tag = tag; }
+
+    // The editor's whole text and its replacement (clears the modified state).
+    QString text() const;
+    void setText(const QString &text);
+
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // Inserts plain text at the caret, replacing the selection.
+    void insertContents(const QString &text);
+    // The word at the caret (letters, digits and '_'), or an empty text.
+    QString wordAtCaret() const;
+    // Moves the caret to a line (1-based) and shows it.
+    void goToLine(int line);
+
+    // Marks a line (1-based) as the place of a script error; clearErrorMarks() removes every mark.
+    void markErrorLine(int line);
+    void clearErrorMarks();
+    // The marked lines (1-based), in order.
+    QList<int> errorLines() const;
+
+    // The status line's text ("Char: 12 Line 3 of 10").
+    QString statusText() const;
+
+    // Applies the current formats and background to this window.
+    void ApplyFormatting();
+
+    // Set once the user has decided about unsaved edits, so closing does not ask again.
+    void setCloseConfirmed(bool confirmed) { m_closeConfirmed = confirmed; }
+
+signals:
+    void captionChanged(Form_Script *script);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void insertStartText();
+    void updateStatusLine();
+    void showContextMenu(const QPoint &position);
+    int characterPosition(long bytePosition) const;
+
+    ScriptHost *m_host;
+    QsciScintilla *rtftext;
+    QStatusBar *sbScriptStatusBar;
+    QLabel *m_status;
+    QString m_caption;
+    QString m_filePath;
+    QString m_tag = QStringLiteral("Debug");
+    ScriptFile::Encoding m_encoding = ScriptFile::Encoding::Utf8;
+    bool m_closeConfirmed = false;
+};

@@ -1,0 +1,374 @@
+// Form_VTXMain.cpp - the main window's load, close, library binding and busy state.
+#include "Form_VTXMain.h"
+
+#include "Dialogs.h"
+#include "Form_About.h"
+#include "Form_Script.h"
+#include "LibraryLoader.h"
+#include "LocalRun.h"
+#include "OutputWindow.h"
+#include "Registry.h"
+#include "Strings.h"
+#include "VTX.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPrinter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Window layout is stored in twips: 1440 to the inch.
+constexpr int kTwipsPerInch = 1440;
+
+int twipsToPixels(qint32 twips, qreal dpi) { return qRound(twips * dpi / kTwipsPerInch); }
+qint32 pixelsToTwips(int pixels, qreal dpi) { return static_cast<qint32>(qRound(pixels * kTwipsPerInch / dpi)); }
+
+} // namespace
+
+Form_VTXMain::Form_VTXMain(const Options &options, QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form_VTXMain"));
+    setWindowTitle(Strings::kAppTitle);
+    m_printer = new QPrinter(QPrinter::HighResolution);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createLeftColumn();
+    createStatusBar();
+    load(options);
+}
+
+Form_VTXMain::~Form_VTXMain() {
+    // Script windows still open die with the MDI area after this body: they must not call back.
+    for (Form_Script *script : findChildren<Form_Script *>())
+        disconnect(script, nullptr, this, nullptr);
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    delete m_printer;
+}
+
+void Form_VTXMain::load(const Options &options) {
+    Strings::Trace(QStringLiteral("Form_VTXMain_Load"));
+    m_helpFile = dataPath(QStringLiteral("help/index.html"));
+    m_backgroundOnSource = Registry::RegistryOpBackGroundOnSource(false, 1);
+    m_backgroundPattern = Registry::RegistryOpBackGroundPic(QStringLiteral("None"), 1);
+    restoreWindowRectangle();
+
+    loadLibrary(options.libraryCandidates.isEmpty() ? LibraryLoader::DefaultCandidates()
+                                                    : options.libraryCandidates);
+    if (m_libraryLoaded) {
+        Strings::Trace(QStringLiteral("DLL_SI_InitVTX"));
+        vtxdevice::Library().DLL_SI_InitVTX(10, 10, 10, 10, 10);
+    }
+
+    QComboBox *build = m_combos.value(QStringLiteral("cboBuildSettings"));
+    build->addItems({QStringLiteral("Debug"), QStringLiteral("Release")});
+    build->setCurrentIndex(0);
+    QComboBox *debug = m_combos.value(QStringLiteral("cboDebug"));
+    debug->addItems({QStringLiteral("A_("), QStringLiteral("B_("), QStringLiteral("C_(")});
+    debug->setCurrentIndex(0);
+
+    txtOutputWindow->setReadOnly(true);
+    Form_FormatObj_DoApplyFormattingToOutputWindow();
+    new LocalRun(this);   // the local run, the token view and the statistics windows
+
+    NewScriptWindow(QStringLiteral("Script "));
+    m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
+    FillIntrinsicList();
+    FillKeywordList();
+    SetWorkspaceBackground(true);
+
+    if (options.restoreSession)
+        restoreSession();
+    openFiles(options.filesToOpen);
+    updateLibraryActions();
+    updateEditActions();
+}
+
+void Form_VTXMain::loadLibrary(const QStringList &candidates) {
+    const LibraryLoader::Result result = LibraryLoader::Load(m_library, candidates);
+    m_libraryLoaded = result.ok;
+    if (result.ok) {
+        vtxdevice::SetLibrary(result.binding);
+        return;
+    }
+    vtxdevice::SetLibrary(vtxdevice::LibraryBinding{});
+    Dialogs::Message(this, QMessageBox::Critical, result.message);
+    txtOutputWindow->appendOutput(result.message.section('\n', 0, 0) + '\n');
+}
+
+// ---- window rectangle ----
+
+void Form_VTXMain::restoreWindowRectangle() {
+    const qint32 left = Registry::GetAppSettingLong(QStringLiteral("MainLeft"), 2000);
+    const qint32 top = Registry::GetAppSettingLong(QStringLiteral("MainTop"), 2000);
+    const qint32 width = Registry::GetAppSettingLong(QStringLiteral("MainWidth"), 5000);
+    const qint32 height = Registry::GetAppSettingLong(QStringLiteral("MainHeight"), 5000);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    QRect rect(twipsToPixels(left, dpi), twipsToPixels(top, dpi), twipsToPixels(width, dpi),
+               twipsToPixels(height, dpi));
+    // Keep the window on a screen that exists now: no larger than it, and inside it.
+    if (QScreen *at = QGuiApplication::screenAt(rect.center()))
+        screen = at;
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        rect.setWidth(std::clamp(rect.width(), 1, available.width()));
+        rect.setHeight(std::clamp(rect.height(), 1, available.height()));
+        rect.moveLeft(std::clamp(rect.left(), available.left(), available.right() - rect.width() + 1));
+        rect.moveTop(std::clamp(rect.top(), available.top(), available.bottom() - rect.height() + 1));
+    }
+    move(rect.topLeft());
+    resize(rect.size());
+}
+
+void Form_VTXMain::storeWindowRectangle() {
+    if (isMinimized())
+        return;   // the last normal or maximised rectangle stays
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    Registry::SaveAppSettingLong(QStringLiteral("MainLeft"), pixelsToTwips(x(), dpi));
+    Registry::SaveAppSettingLong(QStringLiteral("MainTop"), pixelsToTwips(y(), dpi));
+    Registry::SaveAppSettingLong(QStringLiteral("MainWidth"), pixelsToTwips(width(), dpi));
+    Registry::SaveAppSettingLong(QStringLiteral("MainHeight"), pixelsToTwips(height(), dpi));
+}
+
+// ---- name lists ----
+
+namespace {
+QStringList toStringList(const std::vector<std::string> &names) {
+    QStringList list;
+    for (const std::string &name : names)
+        list << QString::fromStdString(name);
+    return list;
+}
+
+void fillSorted(QComboBox *combo, QStringList names) {
+    names.sort(Qt::CaseInsensitive);
+    combo->clear();
+    combo->addItems(names);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+}
+} // namespace
+
+void Form_VTXMain::FillKeywordList() {
+    Strings::Trace(QStringLiteral("FillKeywordList"));
+    int32_t result = 0;
+    const QStringList names = toStringList(vtxdevice::GetKeywordNames(result));
+    m_keywordNames = names.mid(1);   // index 0 is the line marker
+    QStringList shown = m_keywordNames;
+    shown << QStringLiteral("\\n") << QStringLiteral(";");
+    fillSorted(m_combos.value(QStringLiteral("cboKWLib")), shown);
+}
+
+void Form_VTXMain::FillIntrinsicList() {
+    Strings::Trace(QStringLiteral("FillIntrinsicList"));
+    int32_t result = 0;
+    const std::vector<std::string> names = vtxdevice::GetIFTNames(result);
+    m_intrinsicNames.clear();
+    if (!names.empty()) {
+        for (const std::string &name : names)
+            if (!vtxdevice::IsExcludedIntrinsicName(name))
+                m_intrinsicNames << QString::fromStdString(name);
+        m_intrinsicNames << toStringList(vtxdevice::ModuleFunctionNames());
+    }
+    fillSorted(m_combos.value(QStringLiteral("cboIFL")), m_intrinsicNames);
+}
+
+// ---- the library and the busy state ----
+
+void Form_VTXMain::registerLibraryAction(QAction *action) {
+    if (!m_libraryActions.contains(action))
+        m_libraryActions << action;
+    updateLibraryActions();
+}
+
+void Form_VTXMain::updateLibraryActions() {
+    for (QAction *action : std::as_const(m_libraryActions))
+        action->setEnabled(m_libraryLoaded && !m_busy);
+    for (const char *name : {"cboIFL", "cboKWLib"})
+        m_combos.value(QLatin1String(name))->setEnabled(m_libraryLoaded);
+}
+
+void Form_VTXMain::beginBusy(const QString &what, std::function<void()> cancel) {
+    Strings::Trace(QStringLiteral("BeginBusy: ") + what);
+    m_busy = true;
+    m_busyWhat = what;
+    m_busyCancelFn = std::move(cancel);
+    m_busyTime.start();
+    updateLibraryActions();
+    updateBusyStatus();
+    emit busyChanged(true);
+}
+
+void Form_VTXMain::endBusy() {
+    Strings::Trace(QStringLiteral("EndBusy: ") + m_busyWhat);
+    m_busy = false;
+    m_busyWhat.clear();
+    m_busyCancelFn = nullptr;
+    updateLibraryActions();
+    updateBusyStatus();
+    emit busyChanged(false);
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+// ---- closing ----
+
+void Form_VTXMain::closeEvent(QCloseEvent *event) {
+    Strings::Trace(QStringLiteral("Form_VTXMain_QueryUnload"));
+    if (m_busy) {
+        // The library is in use on a worker: stop the command and close once it has returned.
+        m_closeRequested = true;
+        if (m_busyCancelFn)
+            m_busyCancelFn();
+        updateBusyStatus();
+        event->ignore();
+        return;
+    }
+    if (!askAboutUnsavedScripts()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    storeSession();
+    saveCommunicationSettingsLine();
+    saveFormatCategories();
+    unloadDialogs();
+
+    Strings::Trace(QStringLiteral("Form_VTXMain_Unload"));
+    storeWindowRectangle();
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList())
+        window->close();
+    if (m_about)
+        m_about->close();
+    if (m_libraryLoaded) {
+        Strings::Trace(QStringLiteral("DLL_SI_DestroyVTX"));
+        vtxdevice::Library().DLL_SI_DestroyVTX();
+    }
+    event->accept();
+}
+
+void Form_VTXMain::saveCommunicationSettingsLine() {}
+
+void Form_VTXMain::saveFormatCategories() {}
+
+void Form_VTXMain::unloadDialogs() {}
+
+// ---- ScriptHost ----
+
+QAction *Form_VTXMain::action(const QString &name) const { return m_actions.value(name); }
+
+QComboBox *Form_VTXMain::combo(const QString &name) const { return m_combos.value(name); }
+
+QToolBar *Form_VTXMain::toolBar(const QString &name) const { return m_toolBars.value(name); }
+
+QAction *Form_VTXMain::sharedAction(const QString &key) const {
+    static const QHash<QString, QString> byKey = {
+        {QStringLiteral("New"), QStringLiteral("mnuFileNew")},
+        {QStringLiteral("Open"), QStringLiteral("mnuFileOpen")},
+        {QStringLiteral("Save"), QStringLiteral("mnuFileSave")},
+        {QStringLiteral("Print"), QStringLiteral("mnuFilePrint")},
+        {QStringLiteral("Undo"), QStringLiteral("mnuEditUndo")},
+        {QStringLiteral("Redo"), QStringLiteral("mnuEditRedo")},
+        {QStringLiteral("Cut"), QStringLiteral("mnuEditCut")},
+        {QStringLiteral("Copy"), QStringLiteral("mnuEditCopy")},
+        {QStringLiteral("Paste"), QStringLiteral("mnuEditPaste")},
+        {QStringLiteral("Find"), QStringLiteral("mnuEditFind")},
+        {QStringLiteral("VTXRunLocal"), QStringLiteral("mnuInterpet")},
+        {QStringLiteral("VTXDownload"), QStringLiteral("mnuDownloadScript")},
+        {QStringLiteral("VTXRemoteDownload"), QStringLiteral("mnuRemoteDownloadScript")},
+    };
+    return m_actions.value(byKey.value(key, key));
+}
+
+bool Form_VTXMain::maybeSave(Form_Script *script) {
+    if (!script->isModified())
+        return true;
+    activateScript(script);
+    const auto answer = Dialogs::Message(
+        this, QMessageBox::Warning,
+        QStringLiteral("The script %1 has unsaved changes.\nDo you want to save them?").arg(script->caption()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return saveScript(script);
+    return answer == QMessageBox::Discard;
+}
+
+bool Form_VTXMain::askAboutUnsavedScripts() {
+    for (Form_Script *script : scripts()) {
+        if (!maybeSave(script))
+            return false;
+        script->setCloseConfirmed(true);
+    }
+    return true;
+}
+
+void Form_VTXMain::openFiles(const QStringList &paths) {
+    for (const QString &path : paths)
+        openFile(path);
+}
+
+void Form_VTXMain::scriptActivated(Form_Script *script) {
+    // A window that was never built resets the build setting to "Debug"; a Release tag selects it.
+    QComboBox *build = m_combos.value(QStringLiteral("cboBuildSettings"));
+    if (script->tag() == QLatin1String("Debug") || script->tag() == QLatin1String("Release"))
+        build->setCurrentText(script->tag());
+}
+
+// Script files dropped onto the MDI area open in their own windows.
+bool Form_VTXMain::eventFilter(QObject *watched, QEvent *event) {
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+    if (watched == m_mdiArea->viewport() && (drag || event->type() == QEvent::Drop)) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasUrls())
+            return false;
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            QStringList paths;
+            for (const QUrl &url : drop->mimeData()->urls())
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+            openFiles(paths);
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString Form_VTXMain::dataPath(const QString &relative) {
+    const QString besideProgram = QCoreApplication::applicationDirPath() + '/' + relative;
+    if (QFileInfo::exists(besideProgram))
+        return besideProgram;
+#ifdef VTX_BUILD_DATA_DIR
+    const QString built = QStringLiteral(VTX_BUILD_DATA_DIR) + '/' + relative;
+    if (QFileInfo::exists(built))
+        return built;
+#endif
+#ifdef VTX_INSTALLED_DATA_DIR
+    const QString installed = QStringLiteral(VTX_INSTALLED_DATA_DIR) + '/' + relative;
+    if (QFileInfo::exists(installed))
+        return installed;
+#endif
+    return besideProgram;
+}
+
+QString Form_VTXMain::helpSearchWord() const {
+    Form_Script *script = activeScript();
+    return script ? script->wordAtCaret() : QString();
+}

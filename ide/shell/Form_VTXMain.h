@@ -1,0 +1,233 @@
+// Form_VTXMain.h - the main window: menus, four toolbars, the output window and the workspace list
+// in the left column, the script windows in the MDI area, and the status bar.
+//
+// The window owns the shared commands (one QAction each, found by objectName), the documents'
+// commands, the program's settings and the library binding. While an engine or device command runs
+// on a worker, the window is busy: commands that would use the library are disabled and closing
+// waits for the command to end.
+#pragma once
+
+#include "ScriptHost.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLibrary>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class Form_About;
+class Form_Script;
+class OutputWindow;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPrinter;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// How the main window starts.
+struct StartOptions {
+    QStringList libraryCandidates;   // empty: the default search for libvtx.so
+    QStringList filesToOpen;         // opened after the load (the command line)
+    bool restoreSession = true;      // reopen the scripts that were open at the last close
+};
+
+class Form_VTXMain : public QMainWindow, public ScriptHost {
+    Q_OBJECT
+public:
+    using Options = StartOptions;
+
+    explicit Form_VTXMain(const Options &options = Options(), QWidget *parent = nullptr);
+    ~Form_VTXMain() override;
+
+    // -1 when the last save of the active script failed or was cancelled.
+    qint32 sSaveAsError = 0;
+    // The name of the last built file.
+    QString downloadableScriptFile;
+
+    // ---- parts other windows use ----
+    OutputWindow *outputWindow() const { return txtOutputWindow; }
+    QTreeWidget *workspaceList() const { return tvRes; }
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    // The shared command with this objectName ("mnuFileSave", "VTXRunLocal", ...), or null.
+    QAction *action(const QString &name) const;
+    QComboBox *combo(const QString &name) const;   // cboIFL, cboKWLib, cboDebug, cboScriptSlotNo, cboBuildSettings
+    QToolBar *toolBar(const QString &name) const;
+
+    // The active child when it is a script window, else null.
+    Form_Script *activeScript() const;
+    // Every script window, in the order they were opened.
+    QList<Form_Script *> scripts() const;
+    void activateScript(Form_Script *script);
+
+    // The names the library offers (keywords without the line marker, intrinsics and module functions).
+    const QStringList &keywordNames() const { return m_keywordNames; }
+    const QStringList &intrinsicNames() const { return m_intrinsicNames; }
+
+    // ---- the library ----
+    bool libraryLoaded() const { return m_libraryLoaded; }
+    // An action that needs the library: enabled only while the library is loaded and nothing runs.
+    void registerLibraryAction(QAction *action);
+
+    // ---- busy state: one engine or device command at a time ----
+    bool isBusy() const { return m_busy; }
+    // Marks the window busy with `what` ("Running test.sc"); `cancel` is called when the user
+    // presses the status bar's Cancel or closes the window.
+    void beginBusy(const QString &what, std::function<void()> cancel = {});
+    void endBusy();
+
+    // ---- documents ----
+    Form_Script *NewScriptWindow(const QString &prefix);
+    // Opens a file into a window (an already open path activates its window): the window, or null.
+    Form_Script *openFile(const QString &path);
+    // File Save / Save As on a window: true when the file is written or already held the text.
+    bool saveScript(Form_Script *script);
+    bool saveScriptAs(Form_Script *script);
+    // Saves the active script as the build commands do; sets sSaveAsError.
+    bool saveActiveScript();
+    void printScript(Form_Script *script, QPrinter &printer);
+    // The folder of the last file opened or saved.
+    QString workspacePath() const;
+    QStringList recentFiles() const;
+
+    // ---- panels and backgrounds ----
+    QString SetWorkspaceBackground(bool show);
+    void TilePanelBackground(QWidget *panel);
+    void RefreshPanels();
+    void Form_FormatObj_DoApplyFormattingToScript();
+    void Form_FormatObj_DoApplyFormattingToOutputWindow();
+    // The pattern ("None" or "Pattern N") and whether script windows show it.
+    QString backgroundPattern() const { return m_backgroundPattern; }
+    bool backgroundOnSourceWindow() const { return m_backgroundOnSource; }
+    void setBackground(const QString &pattern, bool onSourceWindow);
+
+    // ---- status bar ----
+    void setSettingsText(const QString &text);
+    QString settingsText() const;
+    // The folders the program looks in for its data (Res/BackGrounds, help): beside the
+    // executable, then the build tree's program folder, then the installed data folder.
+    static QString dataPath(const QString &relative);
+    QString helpFile() const { return m_helpFile; }
+    // The word the help search would look up: the word at the caret of the active script window.
+    QString helpSearchWord() const;
+
+    // ---- ScriptHost ----
+    QAction *sharedAction(const QString &key) const override;
+    bool maybeSave(Form_Script *script) override;
+    void openFiles(const QStringList &paths) override;
+    void scriptActivated(Form_Script *script) override;
+
+signals:
+    void busyChanged(bool busy);
+    void activeScriptChanged(Form_Script *script);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // start-up, in the order of the load
+    void load(const Options &options);
+    void loadLibrary(const QStringList &candidates);
+    void restoreWindowRectangle();
+    void storeWindowRectangle();
+    void FillKeywordList();
+    void FillIntrinsicList();
+
+    // construction of the face (Form_VTXMain_Actions.cpp, Form_VTXMain_Layout.cpp)
+    QAction *makeAction(const QString &name, const QString &text, const QString &icon = {},
+                        const QKeySequence &shortcut = {});
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createLeftColumn();
+    void createStatusBar();
+    void updateLibraryActions();
+    void updateEditActions();
+    void updateWindowMenuList();
+    void insertFromCombo(QComboBox *combo);
+    void tileSubWindows(Qt::Orientation orientation);
+    void arrangeIcons();
+    void showAbout();
+    void openWebSite();
+    void goToLine();
+    void updateClock();
+    void updateBusyStatus();
+
+    // documents (Form_VTXMain_Documents.cpp)
+    void fileOpen();
+    void fileClose();
+    void filePrint();
+    void filePageSetup();
+    QString chooseFile(int kind, const QString &caption);
+    QString uniqueCaption(const QString &name, Form_Script *except) const;
+    void addWorkspaceEntry(Form_Script *script);
+    void updateWorkspaceEntry(Form_Script *script);
+    QTreeWidgetItem *workspaceEntry(Form_Script *script) const;
+    void setWorkspacePath(const QString &folder);
+    void addRecentFile(const QString &path);
+    void updateRecentMenu();
+    bool askAboutUnsavedScripts();
+    void storeSession();
+    void restoreSession();
+    QMdiSubWindow *subWindowOf(Form_Script *script) const;
+
+    // closing steps
+    void saveFormatCategories();
+    void saveCommunicationSettingsLine();
+    void unloadDialogs();
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QComboBox *> m_combos;
+    QHash<QString, QToolBar *> m_toolBars;
+    QList<QAction *> m_libraryActions;
+
+    QMdiArea *m_mdiArea = nullptr;
+    OutputWindow *txtOutputWindow = nullptr;
+    QTreeWidget *tvRes = nullptr;
+    QWidget *picMain = nullptr;
+    QWidget *picTop = nullptr;
+    QWidget *picBot = nullptr;
+    QLabel *lblOutput = nullptr;
+    QLabel *lblRes = nullptr;
+    QSplitter *m_mainSplitter = nullptr;
+    QSplitter *m_leftSplitter = nullptr;
+    QLineEdit *txtFind = nullptr;
+    QLabel *m_settingsPanel = nullptr;
+    QLabel *m_datePanel = nullptr;
+    QLabel *m_timePanel = nullptr;
+    QLabel *m_busyLabel = nullptr;
+    QToolButton *m_busyCancel = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QAction *m_fileMenuWindowsSeparator = nullptr;
+    QList<QAction *> m_fileMenuWindowActions;
+    QPointer<Form_About> m_about;
+    QPrinter *m_printer = nullptr;
+
+    QLibrary m_library;
+    bool m_libraryLoaded = false;
+    bool m_busy = false;
+    bool m_closeRequested = false;
+    bool m_closing = false;
+    QString m_busyWhat;
+    QElapsedTimer m_busyTime;
+    std::function<void()> m_busyCancelFn;
+
+    QStringList m_keywordNames;
+    QStringList m_intrinsicNames;
+    QString m_helpFile;
+    QString m_backgroundPattern = QStringLiteral("None");
+    bool m_backgroundOnSource = false;
+    int m_untitledCounter = 0;
+    int m_duplicateCounter = 0;
+};

@@ -1,0 +1,21 @@
+// ScriptHost.h - what a script window needs from the window that holds it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class Form_Script;
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    // The shared command of that key ("Open", "VTXRunLocal", ...), or null.
+    virtual QAction *sharedAction(const QString &key) const = 0;
+    // Asks whether to save the window's unsaved edits: true when the window may close.
+    virtual bool maybeSave(Form_Script *script) = 0;
+    // Files dropped onto a script window.
+    virtual void openFiles(const QStringList &paths) = 0;
+    // The window became the active script window.
+    virtual void scriptActivated(Form_Script *script) = 0;
+};
