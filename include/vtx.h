@@ -106,11 +106,11 @@ VTX_API int32_t VTX_GetErrorMeaning(int32_t number, const char **text);
  * can be shown at the source. The built file has as many lines as line feeds plus one; it never has
  * more lines than the source text, so `capacity` entries for each line feed of the text plus one
  * always suffice. At most `capacity` entries are written; *lineCount receives the number of lines
- * of the built file (it may be larger than capacity). A built line whose text came from several
- * source lines (a comment or a debug statement removed across line feeds) maps to the line of its
- * first non-blank character. Returns 0, or 20 as DLL_SI_CreateBuildScript does (also for a null
- * lineCount, or a null sourceLines with a capacity above 0). Safe to call from any one thread at a
- * time; it keeps no state. */
+ * of the built file (it may be larger than capacity; 0 after a failure). A built line whose text
+ * came from several source lines (a comment or a debug statement removed across line feeds) maps
+ * to the line of its first non-blank character. Returns 0, or 20 as DLL_SI_CreateBuildScript
+ * does (also for a null lineCount, a negative capacity, or a null sourceLines with a capacity above
+ * 0). Safe to call from any one thread at a time; it keeps no state. */
 VTX_API int32_t VTX_CreateBuildScriptLines(const char *text, int32_t length, const char *fileName, int32_t keepA,
                                            int32_t keepB, int32_t keepC, int32_t *sourceLines, int32_t capacity,
                                            int32_t *lineCount);
