@@ -335,7 +335,7 @@ private:
         if (loops >= kMaxLoopNesting || loops >= static_cast<int>(counters_.size()))
             return assignment(2);
         const Code counter = name_of(counters_[static_cast<size_t>(loops)]);
-        const std::string limit = std::to_string(1 + ch_.below(full_ ? 4 : 6));
+        const std::string limit = std::to_string(1 + ch_.below(full_ ? 3 : 6));
         if (full_ && ch_.one_in(16))   // ended only by a break, a return or the step budget
             return "while (1) " + body(nesting, loops + 1);
         if (ch_.one_in(2))
