@@ -1,6 +1,6 @@
-#include "engine/callbacks.h"
+#include "callbacks.h"
 
-#include "engine/engine_state.h"
+#include "engine_state.h"
 
 namespace vtx {
 

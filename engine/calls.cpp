@@ -3,9 +3,10 @@
 // Arguments are evaluated left to right in the caller's scope into 4-byte cells of the data area.
 // A script function's parameters are then read from its definition and entered as symbols of a new
 // frame; the body runs with that frame as scope.
-#include "engine/intrinsic_table.h"
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "engine_state.h"
+#include "intrinsic_table.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 namespace vtx {
 
@@ -81,18 +82,20 @@ int32_t Interpreter::call_intrinsic(const Callee &callee, int32_t argc, uint32_t
         raise_error(kErrArgumentCount);
     int32_t result = 0;
     const uint32_t table = callee.kind & ~0xFFu, index = callee.kind & 0xFFu;
-    if (table == kKindIntrinsic && index < kIntrinsicCount) {
-        // The intrinsic receives a copy of its cells, padded with zeros up to the largest count a
-        // record can claim, so that it never reads beyond the arguments supplied.
-        int32_t args[256] = {};
+    const std::span<const IntrinsicEntry> installed = intrinsics();
+    if (table == kKindIntrinsic && index < installed.size() && installed[index].function) {
+        // The intrinsic receives a copy of exactly its argument cells (at most 255, the largest
+        // count a record can allow).
+        int32_t args[256];
         for (int32_t j = 0; j < argc; ++j)
             args[j] = cell(argsAt + 4 * static_cast<uint32_t>(j));
-        result = kIntrinsicTable[index].function(args, argc);
+        result = installed[index].function(std::span<const int32_t>(args, static_cast<size_t>(argc)));
     }
     returnValue_ = result;
     dataTop_ = argsAt;
-    if (g_intrinsic_failure) {
-        g_intrinsic_failure = false;
+    EngineState &e = engine();
+    if (e.intrinsicFailure) {
+        e.intrinsicFailure = false;
         raise_error(kErrIntrinsicFailed);
     }
     return result;

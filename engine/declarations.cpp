@@ -1,6 +1,8 @@
 // declarations.cpp - variable declarations (global and local) and function definitions.
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "interpreter.h"
+#include "script_error.h"
+
+#include <cstring>
 
 namespace vtx {
 
@@ -11,7 +13,7 @@ void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
     advance();
     bool unsized = false;
     for (;;) {
-        const SymbolSpec symbol = declarator(type);
+        SymbolSpec symbol = declarator(type);
         const uint8_t level = symbol.level;
         const uint32_t rec = add_symbol(symbol, duplicateLimit);
         if (global)
@@ -32,7 +34,12 @@ void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
                     raise_error(kErrArraySize);
                 if (bytes > size_)
                     raise_error(kErrDataFull);
-                const uint32_t storage = allocate_data(static_cast<uint32_t>((bytes + 3) & ~int64_t{3}));
+                const uint32_t rounded = static_cast<uint32_t>((bytes + 3) & ~int64_t{3});
+                const uint32_t storage = allocate_data(rounded);
+                // Globals start at zero, also where a call made by an earlier initialiser left its
+                // arguments and locals. Local arrays are not cleared.
+                if (global)
+                    std::memset(block_.get() + storage, 0, rounded);
                 set_rec_i32(rec, record::kValue, static_cast<int32_t>(base_ + storage));
                 set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
                 expect(']');

@@ -1,13 +1,12 @@
-#include "engine/engine_state.h"
+#include "engine_state.h"
 
-#include "engine/interpreter.h"
+#include "interpreter.h"
 
 namespace vtx {
 
-EngineState &engine() {
-    static EngineState state;
-    return state;
-}
+namespace detail {
+constinit EngineState g_engine;
+} // namespace detail
 
 ScriptSlot *script_slot(int32_t handle) {
     EngineState &e = engine();

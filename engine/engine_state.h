@@ -1,17 +1,24 @@
-// engine_state.h - the process-wide state of the engine: handle tables and library-wide flags.
+// engine_state.h - the process-wide state of the engine, in one object.
+//
+// The handle tables, the library-wide flags, the current memory range with the virtual addresses
+// of every live block, and the installed intrinsics all live in the one EngineState, so that one
+// object owns them and the table exports reset them. It is constant-initialised: it exists before
+// any code of the library runs, and reading it costs no more than reading a plain global.
 //
 // One host thread calls the engine. The stop request is the exception: it is an atomic flag, and
 // the live marks of the interpreter slots are atomic too, so that DLL_SI_InterpretStop can be
 // called from a signal handler or from another thread while a script runs.
 #pragma once
 
-#include "engine/scanner.h"
+#include "intrinsic_table.h"
+#include "scanner.h"
 #include "vtx.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vtx {
@@ -25,12 +32,29 @@ struct ScriptSlot {
     Scanner scanner;
 };
 
+// The block whose addresses scripts may use: the block of the most recently created interpreter
+// instance. Every script read and write is checked against it.
+struct MemoryRange {
+    uint32_t base = 0;           // virtual address of the block start; never 0 while valid
+    uint32_t size = 0;           // block size in bytes; 0 when no range is current
+    uint8_t *host = nullptr;     // the block itself
+    Interpreter *owner = nullptr;
+};
+
+// The virtual address range given to one live block.
+struct LiveBlock {
+    uint32_t base;
+    uint32_t size;
+};
+
 struct EngineState {
+    // Handle tables.
     bool hasScriptTable = false;
     bool hasInterpreterTable = false;
     std::vector<std::unique_ptr<ScriptSlot>> scripts;          // null: free slot
     std::vector<std::shared_ptr<Interpreter>> interpreters;    // null: free slot
 
+    // Library-wide flags.
     bool errorReported = false;
     std::atomic<bool> stopRequest{false};
     VtxCallback outputCallback = nullptr;
@@ -39,9 +63,26 @@ struct EngineState {
     // Mirrors of the interpreter table for DLL_SI_InterpretStop.
     std::atomic<int> interpreterSlots{0};
     std::array<std::atomic<bool>, kMaxSlots> interpreterLive{};
+
+    // Script memory: the current range, and the virtual ranges handed to live blocks.
+    MemoryRange memory;
+    std::vector<LiveBlock> liveBlocks;
+    uint32_t nextBase = 0;
+
+    // The intrinsic function table a library layer installed, and the failure an intrinsic reports.
+    std::span<const IntrinsicEntry> intrinsics;
+    bool intrinsicFailure = false;
 };
 
-EngineState &engine();
+namespace detail {
+extern EngineState g_engine;
+} // namespace detail
+
+inline EngineState &engine() { return detail::g_engine; }
+
+// The table work of DLL_SI_InitVTX: 0, or 1 / 3 for a bad or unallocatable script / interpreter
+// table (a second initialisation is refused with 1).
+int32_t init_tables(int32_t scripts, int32_t interpreters);
 
 // The slot a handle names, or null when the handle is invalid (negative, past the table, or free).
 // Only the low 16 bits of a handle count.

@@ -1,8 +1,8 @@
 // exports_query.cpp - statistics of a loaded instance, the info block and the name tables.
-#include "engine/engine_state.h"
-#include "engine/intrinsic_table.h"
-#include "engine/interpreter.h"
-#include "engine/tokens.h"
+#include "engine_state.h"
+#include "intrinsic_table.h"
+#include "interpreter.h"
+#include "tokens.h"
 
 #include <cstring>
 
@@ -75,11 +75,15 @@ int32_t write_name(const char **name, int32_t *length, int32_t index, int32_t co
 
 extern "C" VTX_API int32_t DLL_SI_GetIFTSize(int32_t *size) { return write_count(size, kIftBytes); }
 
-extern "C" VTX_API int32_t DLL_SI_GetIFTNoEntries(int32_t *count) { return write_count(count, kIntrinsicCount + 1); }
+// The intrinsic function table's length counts a terminating entry, as the other name tables do.
+extern "C" VTX_API int32_t DLL_SI_GetIFTNoEntries(int32_t *count) {
+    return write_count(count, static_cast<int32_t>(intrinsics().size()) + 1);
+}
 
 extern "C" VTX_API int32_t DLL_SI_GetIFTFuncName(const char **name, int32_t *length, int32_t index) {
-    const bool inTable = static_cast<uint32_t>(index) < static_cast<uint32_t>(kIntrinsicCount);
-    return write_name(name, length, index, kIntrinsicCount + 1, inTable ? kIntrinsicTable[index].name : "");
+    const std::span<const IntrinsicEntry> table = intrinsics();
+    const bool inTable = static_cast<uint32_t>(index) < table.size();
+    return write_name(name, length, index, static_cast<int32_t>(table.size()) + 1, inTable ? table[index].name : "");
 }
 
 extern "C" VTX_API int32_t DLL_SI_GetKeywordNoEntries(int32_t *count) { return write_count(count, tok::kKeywordEntries); }

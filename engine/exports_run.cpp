@@ -2,11 +2,13 @@
 //
 // Each of these exports is the resumption point of its operation: a script error raised anywhere
 // below ends the operation here, is reported to the error callback in force, and turns into the
-// export's own result code through the error-reported flag.
-#include "engine/engine_state.h"
-#include "engine/interpreter.h"
-#include "engine/measure.h"
-#include "engine/script_error.h"
+// export's own result code through the error-reported flag. Any other failure (no memory) ends
+// the operation with the same code, without a report.
+#include "engine_state.h"
+#include "export_guard.h"
+#include "interpreter.h"
+#include "measure.h"
+#include "script_error.h"
 
 using namespace vtx;
 
@@ -32,16 +34,21 @@ extern "C" VTX_API int32_t DLL_SI_GetScriptParameters(int32_t script, ScriptPara
     if (!slot || !parameters)
         return 9;
     Scanner &scanner = slot->scanner;
-    int32_t error = 0;
-    try {
-        measure_script(scanner);
-    } catch (const ScriptError &e) {
-        error = e.code;
-    }
-    *parameters = scanner.parameters();   // the counts reached so far, also after an error
-    if (error)
-        report_error(scanner.errorCallback(), error, scanner.source_line());
-    return take_error_reported() ? 9 : 0;
+    return guarded(9, [&] {
+        int32_t error = 0;
+        try {
+            measure_script(scanner);
+        } catch (const ScriptError &e) {
+            error = e.code;
+        } catch (...) {
+            *parameters = scanner.parameters();
+            throw;
+        }
+        *parameters = scanner.parameters();   // the counts reached so far, also after an error
+        if (error)
+            report_error(scanner.errorCallback(), error, scanner.source_line());
+        return take_error_reported() ? 9 : 0;
+    });
 }
 
 extern "C" VTX_API int32_t DLL_SI_GetScriptMemorySize(int32_t script, const ScriptParameters *parameters,
@@ -65,20 +72,29 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
     engine().stopRequest = false;
     instance->begin_operation();
     Scanner &scanner = slot->scanner;
-    try {
-        instance->write_token_stream(scanner);
-    } catch (const ScriptError &e) {
-        instance->loaded = true;   // the block is spent; it cannot be loaded again
-        report_error(scanner.errorCallback(), e.code, scanner.source_line());
+    // Whatever ends a load early, the block is spent: it cannot be loaded again.
+    return guarded(10, [&] {
+        try {
+            instance->write_token_stream(scanner);
+        } catch (const ScriptError &e) {
+            instance->loaded = true;
+            report_error(scanner.errorCallback(), e.code, scanner.source_line());
+            return take_error_reported() ? 10 : 0;
+        } catch (...) {
+            instance->loaded = true;
+            throw;
+        }
+        try {
+            instance->load_program();
+        } catch (const ScriptError &e) {
+            instance->loaded = true;
+            report_error(instance->error_callback(), e.code, instance->error_line());
+        } catch (...) {
+            instance->loaded = true;
+            throw;
+        }
         return take_error_reported() ? 10 : 0;
-    }
-    try {
-        instance->load_program();
-    } catch (const ScriptError &e) {
-        instance->loaded = true;
-        report_error(instance->error_callback(), e.code, instance->error_line());
-    }
-    return take_error_reported() ? 10 : 0;
+    });
 }
 
 extern "C" VTX_API int32_t DLL_SI_Interpret(int32_t interpreter) {
@@ -88,15 +104,19 @@ extern "C" VTX_API int32_t DLL_SI_Interpret(int32_t interpreter) {
     BusyScope busy(*instance);
     engine().stopRequest = false;
     instance->begin_operation();
-    try {
-        instance->run_main();
-    } catch (const ScriptError &e) {
-        report_error(instance->error_callback(), e.code, instance->error_line());
+    return guarded(11, [&] {
+        // The end hooks run after a normal end, after a script error and after any other failure.
+        try {
+            instance->run_main();
+        } catch (const ScriptError &e) {
+            report_error(instance->error_callback(), e.code, instance->error_line());
+        } catch (...) {
+            instance->run_end_hooks();
+            throw;
+        }
         instance->run_end_hooks();
         return take_error_reported() ? 11 : 0;
-    }
-    instance->run_end_hooks();
-    return take_error_reported() ? 11 : 0;
+    });
 }
 
 extern "C" VTX_API int32_t DLL_SI_InterpretStop(int32_t interpreter) {

@@ -1,7 +1,9 @@
 // exports_tables.cpp - the handle tables: initialisation, scripts and interpreter instances.
-#include "engine/engine_state.h"
-#include "engine/interpreter.h"
-#include "engine/script_memory.h"
+#include "engine_state.h"
+#include "export_guard.h"
+#include "interpreter.h"
+#include "memory_limits.h"
+#include "script_memory.h"
 
 #include <cstdio>
 #include <new>
@@ -10,30 +12,26 @@ using namespace vtx;
 
 namespace {
 
-constexpr int64_t kFixedRoom = 2000 + 20480;   // intrinsic symbols and run-time stack
-constexpr int64_t kMaxBlock = 250000;
-
 bool valid_table_size(int32_t n) {
     int16_t size = static_cast<int16_t>(n);
     return size >= 1 && size <= kMaxSlots;
 }
 
+struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+
 bool read_whole_file(const char *name, std::vector<uint8_t> &out) {
-    FILE *f = std::fopen(name, "rb");
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(name, "rb"));
     if (!f)
         return false;
-    bool ok = true;
     uint8_t chunk[65536];
     for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
         out.insert(out.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            ok = !std::ferror(f);
-            break;
-        }
+        if (n < sizeof chunk)
+            return !std::ferror(f.get());
     }
-    std::fclose(f);
-    return ok;
 }
 
 void free_interpreter(EngineState &e, int index) {
@@ -49,7 +47,9 @@ void free_interpreter(EngineState &e, int index) {
 
 } // namespace
 
-extern "C" VTX_API int32_t DLL_SI_InitVTX(int32_t scripts, int32_t interpreters, int32_t, int32_t, int32_t) {
+namespace vtx {
+
+int32_t init_tables(int32_t scripts, int32_t interpreters) {
     EngineState &e = engine();
     // A second initialisation would orphan the live tables: it is refused.
     if (e.hasScriptTable || !valid_table_size(scripts))
@@ -73,6 +73,8 @@ extern "C" VTX_API int32_t DLL_SI_InitVTX(int32_t scripts, int32_t interpreters,
     e.interpreterSlots = static_cast<int16_t>(interpreters);
     return 0;
 }
+
+} // namespace vtx
 
 extern "C" VTX_API int32_t DLL_SI_DestroyVTX(void) {
     EngineState &e = engine();
@@ -104,17 +106,15 @@ extern "C" VTX_API int32_t DLL_SI_CreateScript(int16_t *handle, VtxCallback erro
         ++index;
     if (index == e.scripts.size())
         return 5;
-    try {
+    return guarded(5, [&] {
         auto slot = std::make_unique<ScriptSlot>();
         if (!read_whole_file(fileName, slot->source) || slot->source.empty())
             return 5;
         slot->scanner.attach(&slot->source, errorCB);
         e.scripts[index] = std::move(slot);
-    } catch (const std::bad_alloc &) {
-        return 5;
-    }
-    *handle = static_cast<int16_t>(index);
-    return 0;
+        *handle = static_cast<int16_t>(index);
+        return 0;
+    });
 }
 
 extern "C" VTX_API int32_t DLL_SI_DestroyScript(int32_t script) {
@@ -135,22 +135,24 @@ extern "C" VTX_API int32_t DLL_SI_CreateInterpreter(int16_t *handle, int32_t mem
         ++index;
     if (index == e.interpreters.size())
         return 7;
-    *handle = static_cast<int16_t>(index);
-    const int64_t size = (static_cast<int64_t>(memorySize) + kFixedRoom + 3) & ~int64_t{3};
-    if (size > kMaxBlock || size < 0)
+    const int64_t size = interpreter_block_size(memorySize);
+    if (size > kMaxBlockSize || size < 0)
         return 7;
     const uint32_t size32 = static_cast<uint32_t>(size);
-    const uint32_t base = memory::allocate_base(size32);
-    try {
-        auto instance = std::make_shared<Interpreter>(size32, base, errorCB);
-        memory::make_current(instance->range());
-        e.interpreters[index] = std::move(instance);
-        e.interpreterLive[index] = true;
-    } catch (const std::bad_alloc &) {
-        memory::release_base(base);
-        return 7;
-    }
-    return 0;
+    return guarded(7, [&] {
+        const uint32_t base = memory::allocate_base(size32);
+        try {
+            auto instance = std::make_shared<Interpreter>(size32, base, errorCB);
+            memory::make_current(instance->range());
+            e.interpreters[index] = std::move(instance);
+            e.interpreterLive[index] = true;
+        } catch (...) {
+            memory::release_base(base);
+            throw;
+        }
+        *handle = static_cast<int16_t>(index);   // only a created instance hands out its handle
+        return 0;
+    });
 }
 
 extern "C" VTX_API int32_t DLL_SI_DestroyInterpreter(int32_t interpreter) {

@@ -4,8 +4,8 @@
 // operators follows, reads the right operand from its own level, so every binary operator groups to
 // the right. The one exception is >>, whose right operand comes from the multiplicative level.
 // Evaluation and parsing are one pass; in skip mode the same grammar is parsed without effect.
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 #include <climits>
 
@@ -185,8 +185,8 @@ void Interpreter::compound_assign(Value &target, uint8_t op, int32_t right) {
         const int32_t sl = static_cast<int8_t>(b), sr = static_cast<int8_t>(right & 0xFF);
         int32_t result;
         switch (op) {
-        case tok::kAddAssign: result = b + right; break;
-        case tok::kSubAssign: result = b - right; break;
+        case tok::kAddAssign: result = wrap_add(b, right); break;
+        case tok::kSubAssign: result = wrap_sub(b, right); break;
         case tok::kMulAssign: result = wrap_mul(b, right); break;
         case tok::kDivAssign: result = divide(sl, sr); break;
         default: result = remainder(sl, sr); break;

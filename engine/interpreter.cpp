@@ -1,9 +1,9 @@
 // interpreter.cpp - the instance's block, reading the token stream, bracket skipping, run guards.
-#include "engine/interpreter.h"
+#include "interpreter.h"
 
-#include "engine/engine_state.h"
-#include "engine/nibble.h"
-#include "engine/script_error.h"
+#include "engine_state.h"
+#include "nibble.h"
+#include "script_error.h"
 
 #include <pthread.h>
 
@@ -165,11 +165,19 @@ void Interpreter::stack_exhausted() { raise_error(kErrSymbolsFull); }
 
 void Interpreter::stopped() { raise_error(kErrStopped); }
 
-// Every line break of the source outside string literals left one line marker.
+// Every line break of the source outside string literals left one line marker. The markers are
+// counted token by token: the text of a string may hold the byte 0x7F, which marks no line.
 int32_t Interpreter::error_line() const {
     uint32_t pos = errorAt_ != UINT32_MAX ? errorAt_ : cursor_;
     pos = std::min({pos, tokenEnd_, size_});
-    return 1 + static_cast<int32_t>(std::count(block_.get(), block_.get() + pos, tok::kLine));
+    int32_t line = 1;
+    for (uint32_t at = 0; at < pos;) {
+        const uint8_t code = block_[at];
+        if (code == tok::kLine)
+            ++line;
+        at = tok::has_text(code) ? text_end(at + 1) : at + 1;
+    }
+    return line;
 }
 
 } // namespace vtx

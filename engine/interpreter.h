@@ -6,10 +6,10 @@
 // the tokens, loops move it back, and code that must be passed over is parsed in skip mode.
 #pragma once
 
-#include "engine/name_table.h"
-#include "engine/script_memory.h"
-#include "engine/symbol_index.h"
-#include "engine/tokens.h"
+#include "name_table.h"
+#include "script_memory.h"
+#include "symbol_index.h"
+#include "tokens.h"
 #include "vtx.h"
 
 #include <algorithm>
@@ -63,7 +63,8 @@ struct Value {
 
 struct SymbolSpec {
     std::string_view name;
-    uint32_t nameId = 0;          // the interned name
+    uint32_t nameId = 0;          // the interned name, valid in the name table's epoch below
+    uint32_t nameEpoch = 0;
     uint32_t nameAddress = 0;
     int32_t value = 0;
     uint8_t type = kTypeInt;
@@ -183,18 +184,28 @@ private:
     // ---- symbols and data (symbols.cpp) ----
     std::string_view record_name(uint32_t rec) const;
     std::string_view text_at(uint32_t offset) const;
-    uint32_t search(const SymbolSpec &name, uint32_t low, uint32_t high);
-    uint32_t lookup(const SymbolSpec &name);
+    uint32_t search(SymbolSpec &name, uint32_t low, uint32_t high);
+    uint32_t lookup(SymbolSpec &name);
     uint32_t lookup_at_cursor() {
-        if (indexDisabled_ || !index_.valid())
-            return lookup(name_at_cursor());
+        // Decoding the identifier may intern its name, and interning may start the name table
+        // afresh, which drops the index: its validity is tested only after the decode.
         const uint32_t id = token_value();
+        if (indexDisabled_ || !index_.valid()) {
+            SymbolSpec name = name_at_cursor();
+            return lookup(name);
+        }
         const uint32_t rec = index_.find(id, symbolTop_, scope_);
         return rec != SymbolIndex::kNone ? rec : index_.find(id, globalsBottom_, size_);
     }
     SymbolSpec name_at_cursor();
+    SymbolSpec named(std::string_view name);
     uint32_t intern(std::string_view name);
-    uint32_t add_symbol(const SymbolSpec &symbol, uint32_t duplicateLimit);
+    // The name's number in the name table's current epoch.
+    uint32_t current_id(SymbolSpec &name) {
+        return name.nameEpoch == names_.epoch() ? name.nameId : reintern(name);
+    }
+    uint32_t reintern(SymbolSpec &name);
+    uint32_t add_symbol(SymbolSpec &symbol, uint32_t duplicateLimit);
     void release_symbols(uint32_t top);
     void rebuild_index();
     uint32_t allocate_data(uint32_t bytes);

@@ -1,70 +1,18 @@
-// intrinsic_table.cpp - the intrinsic function table and the module-function table.
-#include "engine/intrinsic_table.h"
+// intrinsic_table.cpp - the installed intrinsic function table and the module-function table.
+#include "intrinsic_table.h"
 
-#include "runtime/intrinsics.h"
+#include "engine_state.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace vtx {
 
-bool g_intrinsic_failure = false;
-
 namespace {
-
-// Functions that exist only on the radio module, or do nothing in a local run.
-int32_t returns_zero(const int32_t *, int32_t) { return 0; }
 void no_hook() {}
-
-namespace in = intrinsic;
-
 } // namespace
 
-// Name, function, availability A and B, least and greatest argument count, start and end hooks.
-const IftEntry kIntrinsicTable[kIntrinsicCount + 1] = {
-    {"prtf", in::prtf, 1, 1, 1, 255, nullptr, nullptr},
-    {"itoa", in::itoa, 1, 1, 3, 3, nullptr, nullptr},
-    {"atoi", in::atoi, 1, 1, 1, 1, nullptr, nullptr},
-    {"scat", in::scat, 1, 1, 2, 2, nullptr, nullptr},
-    {"scmp", in::scmp, 1, 1, 2, 2, nullptr, nullptr},
-    {"scpy", in::scpy, 1, 1, 2, 2, nullptr, nullptr},
-    {"slen", in::slen, 1, 1, 1, 1, nullptr, nullptr},
-    {"sncpy", in::sncpy, 1, 1, 3, 3, nullptr, nullptr},
-    {"sstr", in::sstr, 1, 1, 2, 2, nullptr, nullptr},
-    {"mcpy", in::mcpy, 1, 1, 3, 3, nullptr, nullptr},
-    {"mset", in::mset, 1, 1, 3, 3, nullptr, nullptr},
-    {"mmve", in::mmve, 1, 1, 3, 3, nullptr, nullptr},
-    {"mcmp", in::mcmp, 1, 1, 3, 3, nullptr, nullptr},
-    {"tm", returns_zero, 0, 0, 0, 0, nullptr, nullptr},
-    {"prs", returns_zero, 1, 1, 1, 1, nullptr, nullptr},
-    {"ccrc", in::ccrc, 1, 1, 6, 6, nullptr, nullptr},
-    {"chks", in::chks, 1, 1, 4, 4, nullptr, nullptr},
-    {"dlyms", returns_zero, 1, 1, 1, 1, no_hook, no_hook},
-    {"dlys", returns_zero, 1, 1, 1, 1, nullptr, nullptr},
-    {"cts", returns_zero, 1, 1, 3, 3, no_hook, no_hook},
-    {"ctq", returns_zero, 1, 1, 3, 3, nullptr, nullptr},
-    {"xmlis", in::xmlis, 1, 1, 2, 2, nullptr, nullptr},
-    {"xmlde", in::xmlde, 1, 1, 2, 2, nullptr, nullptr},
-    {"xmlse", in::xmlse, 1, 1, 5, 5, nullptr, nullptr},
-    {"xmlfe", in::xmlfe, 1, 1, 5, 5, nullptr, nullptr},
-    {"xmlge", in::xmlge, 1, 1, 4, 4, nullptr, nullptr},
-    {"xmlgena", in::xmlgena, 1, 1, 3, 3, nullptr, nullptr},
-    {"xmlgea", in::xmlgea, 1, 1, 7, 7, nullptr, nullptr},
-    {"xmldea", in::xmldea, 1, 1, 3, 3, nullptr, nullptr},
-    {"xmlsea", in::xmlsea, 1, 1, 6, 6, nullptr, nullptr},
-    {"b64e", in::b64e, 1, 1, 4, 4, nullptr, nullptr},
-    {"b64d", in::b64d, 1, 1, 3, 3, nullptr, nullptr},
-    {"rst", in::rst, 1, 1, 1, 1, nullptr, nullptr},
-    {"utrl", returns_zero, 1, 1, 0, 0, nullptr, nullptr},
-    {"utsl", returns_zero, 1, 1, 0, 0, nullptr, nullptr},
-    {"utc", returns_zero, 1, 1, 3, 3, nullptr, nullptr},
-    {"uts", returns_zero, 1, 1, 2, 2, nullptr, nullptr},
-    {"utr", returns_zero, 1, 1, 2, 2, nullptr, nullptr},
-    {"prtfdir", returns_zero, 1, 1, 1, 1, nullptr, nullptr},
-    {nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr},
-};
-
 // Module functions: name, availability A and B, argument counts; none is called locally.
-const IftEntry kModuleTable[kModuleCount + 1] = {
+const IntrinsicEntry kModuleTable[kModuleCount] = {
     {"atdst", nullptr, 0, 0, 0, 0, nullptr, nullptr},      {"atcrt", nullptr, 0, 0, 0, 0, nullptr, no_hook},
     {"chsts", nullptr, 0, 0, 1, 1, nullptr, nullptr},      {"atsnd", nullptr, 1, 1, 5, 5, nullptr, nullptr},
     {"chcrt", nullptr, 0, 0, 1, 1, nullptr, no_hook},      {"chdst", nullptr, 0, 0, 1, 1, nullptr, nullptr},
@@ -94,16 +42,23 @@ const IftEntry kModuleTable[kModuleCount + 1] = {
     {"u1s", nullptr, 1, 1, 2, 2, nullptr, nullptr},        {"u1cf", nullptr, 1, 1, 2, 2, nullptr, nullptr},
     {"u1c", nullptr, 1, 1, 0, 0, nullptr, nullptr},        {"u1o", nullptr, 1, 1, 1, 1, nullptr, nullptr},
     {"u1r", nullptr, 1, 1, 2, 2, nullptr, nullptr},        {"u1f", nullptr, 1, 1, 0, 0, nullptr, nullptr},
-    {"u1a", nullptr, 1, 1, 0, 0, nullptr, nullptr},        {nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr},
+    {"u1a", nullptr, 1, 1, 0, 0, nullptr, nullptr},
 };
 
-int find_intrinsic(const char *name, int length) {
-    for (int i = 0; i < kIntrinsicCount; ++i) {
-        const char *n = kIntrinsicTable[i].name;
-        if (static_cast<int>(std::strlen(n)) == length && std::memcmp(n, name, length) == 0)
-            return i;
-    }
+void install_intrinsics(std::span<const IntrinsicEntry> table) {
+    engine().intrinsics = table.first(std::min(table.size(), kMaxIntrinsics));
+}
+
+std::span<const IntrinsicEntry> intrinsics() { return engine().intrinsics; }
+
+int find_intrinsic(std::string_view name) {
+    const std::span<const IntrinsicEntry> table = engine().intrinsics;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (name == table[i].name)
+            return static_cast<int>(i);
     return -1;
 }
+
+void report_intrinsic_failure() { engine().intrinsicFailure = true; }
 
 } // namespace vtx

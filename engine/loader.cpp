@@ -3,10 +3,10 @@
 // The load writes the token stream into the block, enters the intrinsic and module functions as
 // symbols, and walks the top level once: function definitions are registered, global variables
 // declared with their sizes and initialisers evaluated on the spot. Nothing else is compiled.
-#include "engine/intrinsic_table.h"
-#include "engine/interpreter.h"
-#include "engine/scanner.h"
-#include "engine/script_error.h"
+#include "intrinsic_table.h"
+#include "interpreter.h"
+#include "scanner.h"
+#include "script_error.h"
 
 #include <cstring>
 #include <string>
@@ -51,21 +51,21 @@ void Interpreter::write_token_stream(Scanner &scanner) {
 
 void Interpreter::load_program() {
     // The intrinsic function table, then the module-function table, in table order.
-    for (int i = 0; i < kIntrinsicCount + kModuleCount; ++i) {
-        const bool intrinsic = i < kIntrinsicCount;
-        const int index = intrinsic ? i : i - kIntrinsicCount;
-        const IftEntry &entry = intrinsic ? kIntrinsicTable[index] : kModuleTable[index];
-        if (entry.start)
-            entry.start();
-        SymbolSpec symbol;
-        symbol.name = entry.name;
-        symbol.nameId = intern(entry.name);
-        symbol.type = kTypeFunction;
-        symbol.value = index;
-        symbol.callee = Callee{(intrinsic ? kKindIntrinsic : kKindModule) | static_cast<uint32_t>(index),
-                             entry.minArgs, entry.maxArgs, entry.availabilityA, entry.availabilityB};
-        add_symbol(symbol, size_);
-    }
+    auto enter = [this](std::span<const IntrinsicEntry> table, uint32_t kind) {
+        for (size_t index = 0; index < table.size(); ++index) {
+            const IntrinsicEntry &entry = table[index];
+            if (entry.start)
+                entry.start();
+            SymbolSpec symbol = named(entry.name);
+            symbol.type = kTypeFunction;
+            symbol.value = static_cast<int32_t>(index);
+            symbol.callee = Callee{kind | static_cast<uint32_t>(index), entry.minArgs, entry.maxArgs,
+                                   entry.availabilityA, entry.availabilityB};
+            add_symbol(symbol, size_);
+        }
+    };
+    enter(intrinsics(), kKindIntrinsic);
+    enter(kModuleTable, kKindModule);
     globalsBottom_ = symbolTop_;
 
     move_to(0);
@@ -95,9 +95,7 @@ void Interpreter::run_main() {
     skipDepth_ = 0;
     breakFlag_ = returnFlag_ = false;
     scope_ = symbolTop_;
-    SymbolSpec main;
-    main.name = "main";
-    main.nameId = intern(main.name);
+    SymbolSpec main = named("main");
     const uint32_t rec = lookup(main);
     if (rec == SymbolIndex::kNone)
         raise_error(kErrUndeclared);
@@ -114,12 +112,10 @@ void Interpreter::run_main() {
 }
 
 void Interpreter::run_end_hooks() {
-    for (int i = 0; i < kIntrinsicCount; ++i)
-        if (kIntrinsicTable[i].end)
-            kIntrinsicTable[i].end();
-    for (int i = 0; i < kModuleCount; ++i)
-        if (kModuleTable[i].end)
-            kModuleTable[i].end();
+    for (const std::span<const IntrinsicEntry> table : {intrinsics(), std::span<const IntrinsicEntry>(kModuleTable)})
+        for (const IntrinsicEntry &entry : table)
+            if (entry.end)
+                entry.end();
 }
 
 } // namespace vtx

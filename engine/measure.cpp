@@ -2,12 +2,14 @@
 //
 // The pass reads the source with the same word reader as the load and estimates the token stream
 // size and the number of names that will need a symbol, so that the host can size the interpreter.
-#include "engine/measure.h"
+#include "measure.h"
 
-#include "engine/intrinsic_table.h"
-#include "engine/scanner.h"
-#include "engine/tokens.h"
+#include "intrinsic_table.h"
+#include "scanner.h"
+#include "tokens.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,12 @@ namespace vtx {
 
 namespace {
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Counters stop at the largest 32-bit value: a source of several hundred megabytes would otherwise
+// overflow the token byte estimate.
+void count(int32_t &counter, int64_t n) {
+    counter = static_cast<int32_t>(std::min<int64_t>(int64_t{counter} + n, INT32_MAX));
+}
 } // namespace
 
 void measure_script(Scanner &scanner) {
@@ -26,48 +34,48 @@ void measure_script(Scanner &scanner) {
         const WordKind kind = scanner.read_word(word);
         const int length = static_cast<int>(word.size());
         if (kind == WordKind::String) {
-            p.tokenBytes += length + 2;
+            count(p.tokenBytes, int64_t{length} + 2);
             continue;
         }
         if (kind == WordKind::CharConstant) {
-            p.tokenBytes += 1;
+            count(p.tokenBytes, 1);
             continue;
         }
         if (const uint8_t code = tok::keyword_code(word.data(), length)) {
-            ++p.keywords;
+            count(p.keywords, 1);
             if (code == tok::kChar || code == tok::kInt)
                 inDeclaration = true;
             if (code == tok::kLine)
-                ++p.lines;
+                count(p.lines, 1);
             else
-                ++p.tokenBytes;
+                count(p.tokenBytes, 1);
             continue;
         }
         const int first = static_cast<unsigned char>(word[0]);
         if (length == 1 && tok::is_operator_char(first)) {
             const uint8_t code = scanner.read_operator(first);
-            ++p.tokenBytes;
+            count(p.tokenBytes, 1);
             if (code == ';') {
                 inDeclaration = functionPending = false;
             } else if (code == '{' && functionPending) {
-                ++p.identifiers;
+                count(p.identifiers, 1);
                 inDeclaration = functionPending = false;
             } else if (code == tok::kEnd) {
                 return;
             }
             continue;
         }
-        p.tokenBytes += length + 2;
+        count(p.tokenBytes, int64_t{length} + 2);
         uint32_t value;
         if (Scanner::parse_number(word, value)) {
-            ++p.constants;
+            count(p.constants, 1);
         } else if (is_letter(first) || first == '_') {
             const int next = scanner.follower();
-            if (next == '(' && find_intrinsic(word.data(), length) < 0) {
+            if (next == '(' && find_intrinsic(word) < 0) {
                 functionPending = true;
                 inDeclaration = false;
             } else if (inDeclaration && next > 0 && std::strchr(",=[;)", next)) {
-                ++p.identifiers;
+                count(p.identifiers, 1);
             }
         }
     }

@@ -1,7 +1,8 @@
 // name_table.h - interned names: every distinct identifier text gets a small number.
 //
 // Symbol searches compare numbers instead of texts. The table keeps its own copies of the
-// texts, so a script that rewrites its token stream cannot corrupt it.
+// texts, so a script that rewrites its token stream cannot corrupt it. Clearing the table starts a
+// new epoch: a number taken in an earlier epoch means nothing any more.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,11 @@ class NameTable {
 public:
     uint32_t intern(std::string_view name);
     size_t size() const { return ids_.size(); }
-    void clear() { ids_.clear(); }
+    uint32_t epoch() const { return epoch_; }
+    void clear() {
+        ids_.clear();
+        ++epoch_;
+    }
 
 private:
     struct Hash {
@@ -24,6 +29,7 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
+    uint32_t epoch_ = 0;
 };
 
 } // namespace vtx

@@ -1,9 +1,9 @@
 // scanner.cpp - characters, words and tokens of the source.
-#include "engine/scanner.h"
+#include "scanner.h"
 
-#include "engine/nibble.h"
-#include "engine/script_error.h"
-#include "engine/tokens.h"
+#include "nibble.h"
+#include "script_error.h"
+#include "tokens.h"
 
 #include <cstring>
 

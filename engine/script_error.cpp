@@ -1,5 +1,5 @@
 // script_error.cpp - script error numbers and their meanings.
-#include "engine/script_error.h"
+#include "script_error.h"
 
 #include "vtx.h"
 

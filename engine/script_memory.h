@@ -6,36 +6,24 @@
 // host block. This is the single gateway for the evaluator and for the intrinsics.
 #pragma once
 
+#include "engine_state.h"
+
 #include <cstdint>
 
 namespace vtx {
-
-class Interpreter;
-
-struct MemoryRange {
-    uint32_t base = 0;           // virtual address of the block start; never 0 while valid
-    uint32_t size = 0;           // block size in bytes; 0 when no range is current
-    uint8_t *host = nullptr;     // the block itself
-    Interpreter *owner = nullptr;
-};
-
 namespace memory {
-
-namespace detail {
-extern MemoryRange g_current;
-} // namespace detail
 
 // The memory-range check: true exactly when base <= addr, length >= 0 and addr + length <= end
 // (unsigned comparison). Length 0 tests that addr lies inside the block or at its end.
 inline bool check(uint32_t addr, int64_t length) {
-    const MemoryRange &r = detail::g_current;
+    const MemoryRange &r = engine().memory;
     return r.owner && length >= 0 && addr >= r.base &&
            static_cast<uint64_t>(addr) + static_cast<uint64_t>(length) <= static_cast<uint64_t>(r.base) + r.size;
 }
 
 // Host pointer for a script address inside the current range. Call only after check() passed
 // for every byte that will be touched.
-inline uint8_t *at(uint32_t addr) { return detail::g_current.host + (addr - detail::g_current.base); }
+inline uint8_t *at(uint32_t addr) { return engine().memory.host + (addr - engine().memory.base); }
 
 // Length of the zero-terminated string at addr when the string and its terminator lie inside the
 // current range; -1 when addr is outside or no terminator is found before the end of the block.
@@ -83,7 +71,7 @@ inline bool write_i32(uint32_t addr, int32_t value) {
 }
 
 // The current range itself (engine internals).
-inline const MemoryRange &current() { return detail::g_current; }
+inline const MemoryRange &current() { return engine().memory; }
 void make_current(const MemoryRange &range);
 void forget(const Interpreter *owner);
 

@@ -3,8 +3,8 @@
 // Loops move the cursor back to their condition; code that must be passed over is parsed in skip
 // mode (skip depth above 0), where expressions have no effect and blocks are skipped by brackets.
 // A loop tests the stop request on every pass, so even a loop without expressions can be stopped.
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 namespace vtx {
 
@@ -183,9 +183,13 @@ void Interpreter::break_statement() {
 
 void Interpreter::return_statement() {
     advance();
-    // A skipped return with an expression still stores its value (1 in skip mode).
-    if (peek() != ';')
-        returnValue_ = full_expression();
+    // A skipped return is parsed but leaves the return value alone: leaving a loop passes over its
+    // body in skip mode, and a return skipped there must not overwrite the value just returned.
+    if (peek() != ';') {
+        const int32_t value = full_expression();
+        if (skipDepth_ == 0)
+            returnValue_ = value;
+    }
     expect(';');
     if (skipDepth_ == 0)
         returnFlag_ = true;

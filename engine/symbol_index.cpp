@@ -1,4 +1,4 @@
-#include "engine/symbol_index.h"
+#include "symbol_index.h"
 
 #include <algorithm>
 
@@ -32,10 +32,13 @@ void SymbolIndex::released(uint32_t top) {
     }
 }
 
+// Only the stacks of records present are touched, so that clearing costs as much as the records
+// do, not as much as every name ever seen.
 void SymbolIndex::clear() {
-    for (Stack &s : stacks_)
-        s.clear();
-    innermost_.assign(innermost_.size(), kNone);
+    for (const auto &[offset, id] : added_) {
+        stacks_[id].clear();
+        innermost_[id] = kNone;
+    }
     added_.clear();
     valid_ = true;
 }

@@ -1,7 +1,7 @@
 // symbols.cpp - symbol records in the symbol area, name search, and the data area.
-#include "engine/intrinsic_table.h"
-#include "engine/interpreter.h"
-#include "engine/script_error.h"
+#include "intrinsic_table.h"
+#include "interpreter.h"
+#include "script_error.h"
 
 #include <cstring>
 
@@ -35,8 +35,8 @@ void Interpreter::set_cell(uint32_t offset, int32_t v) {
 std::string_view Interpreter::record_name(uint32_t rec) const {
     uint32_t kind = static_cast<uint32_t>(rec_i32(rec, record::kKind));
     uint32_t index = kind & 0xFF;
-    if ((kind & ~0xFFu) == kKindIntrinsic && index < kIntrinsicCount)
-        return kIntrinsicTable[index].name;
+    if ((kind & ~0xFFu) == kKindIntrinsic && index < intrinsics().size())
+        return intrinsics()[index].name;
     if ((kind & ~0xFFu) == kKindModule && index < kModuleCount)
         return kModuleTable[index].name;
     return text_at(static_cast<uint32_t>(rec_i32(rec, record::kName)) - base_);
@@ -54,38 +54,60 @@ std::string_view Interpreter::text_at(uint32_t offset) const {
 }
 
 void Interpreter::rebuild_index() {
-    index_.clear();
-    for (uint32_t rec = size_ - record::kSize; rec >= symbolTop_ && rec < size_; rec -= record::kSize) {
-        const std::string_view name = record_name(rec);
-        // The index keys on names that only change with the token area; a name elsewhere (after a
-        // script rewrote a record) could change unseen, so searches then walk the records.
-        const auto *p = reinterpret_cast<const uint8_t *>(name.data());
-        const bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
-        const uint32_t table = static_cast<uint32_t>(rec_i32(rec, record::kKind)) & ~0xFFu;
-        if (!inTokenArea && table != kKindIntrinsic && table != kKindModule) {
-            indexDisabled_ = true;
+    // Interning a record's name may start the name table afresh; the numbers entered before that
+    // would then mean other names, so the index is built again from the start.
+    for (;;) {
+        const uint32_t epoch = names_.epoch();
+        index_.clear();
+        for (uint32_t rec = size_ - record::kSize; rec >= symbolTop_ && rec < size_; rec -= record::kSize) {
+            const std::string_view name = record_name(rec);
+            // The index keys on names that only change with the token area; a name elsewhere (after
+            // a script rewrote a record) could change unseen, so searches then walk the records.
+            const auto *p = reinterpret_cast<const uint8_t *>(name.data());
+            const bool inTokenArea = p >= block_.get() && p + name.size() < block_.get() + tokenEnd_;
+            const uint32_t table = static_cast<uint32_t>(rec_i32(rec, record::kKind)) & ~0xFFu;
+            if (!inTokenArea && table != kKindIntrinsic && table != kKindModule) {
+                indexDisabled_ = true;
+                return;
+            }
+            index_.added(rec, intern(name));
+        }
+        if (names_.epoch() == epoch) {
+            index_.validate();
             return;
         }
-        index_.added(rec, intern(name));
     }
-    index_.validate();
+}
+
+// A name whose number was taken before the name table started afresh is interned again.
+uint32_t Interpreter::reintern(SymbolSpec &name) {
+    name.nameId = intern(name.name.empty() ? text_at(name.nameAddress - base_) : name.name);
+    name.nameEpoch = names_.epoch();
+    return name.nameId;
 }
 
 // Lowest record in [low, high) with the given name, or SymbolIndex::kNone.
-uint32_t Interpreter::search(const SymbolSpec &name, uint32_t low, uint32_t high) {
-    if (!indexDisabled_ && !index_.valid())
-        rebuild_index();
-    if (!indexDisabled_)
+uint32_t Interpreter::search(SymbolSpec &name, uint32_t low, uint32_t high) {
+    if (!indexDisabled_ && index_.valid() && name.nameEpoch == names_.epoch())
         return index_.find(name.nameId, low, high);
-    const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
-    for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
-        if (!key.empty() && record_name(rec) == key)
-            return rec;
+    while (!indexDisabled_) {
+        if (!index_.valid())
+            rebuild_index();
+        const uint32_t id = current_id(name);   // interning may drop the index again
+        if (index_.valid())
+            return index_.find(id, low, high);
+    }
+    {
+        const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
+        for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
+            if (!key.empty() && record_name(rec) == key)
+                return rec;
+    }
     return SymbolIndex::kNone;
 }
 
 // A name in the current scope: the locals from the symbol top up to the scope, then the globals.
-uint32_t Interpreter::lookup(const SymbolSpec &name) {
+uint32_t Interpreter::lookup(SymbolSpec &name) {
     uint32_t rec = search(name, symbolTop_, scope_);
     if (rec == SymbolIndex::kNone)
         rec = search(name, globalsBottom_, size_);
@@ -97,11 +119,21 @@ uint32_t Interpreter::lookup(const SymbolSpec &name) {
 SymbolSpec Interpreter::name_at_cursor() {
     SymbolSpec symbol;
     symbol.nameId = token_value();
+    symbol.nameEpoch = names_.epoch();   // read after the decode, which may have started a new one
     symbol.nameAddress = base_ + cursor_ + 1;
     return symbol;
 }
 
-uint32_t Interpreter::add_symbol(const SymbolSpec &symbol, uint32_t duplicateLimit) {
+// A library name (an intrinsic, main) as a name to search for or enter.
+SymbolSpec Interpreter::named(std::string_view name) {
+    SymbolSpec symbol;
+    symbol.name = name;
+    symbol.nameId = intern(name);
+    symbol.nameEpoch = names_.epoch();
+    return symbol;
+}
+
+uint32_t Interpreter::add_symbol(SymbolSpec &symbol, uint32_t duplicateLimit) {
     if (search(symbol, symbolTop_, duplicateLimit) != SymbolIndex::kNone)
         raise_error(kErrDuplicate);
     if (symbolTop_ < dataTop_ + record::kSize)
@@ -119,7 +151,7 @@ uint32_t Interpreter::add_symbol(const SymbolSpec &symbol, uint32_t duplicateLim
     set_rec_u8(rec, record::kAvailB, symbol.callee.availB);
     set_rec_i32(rec, record::kKind, static_cast<int32_t>(symbol.callee.kind));
     if (!indexDisabled_ && index_.valid())
-        index_.added(rec, symbol.nameId);
+        index_.added(rec, symbol.nameId);   // the search above brought it to the current epoch
     return rec;
 }
 

@@ -2,6 +2,7 @@
 //
 // Every token is one byte. Constants, identifiers and strings are followed by a zero-terminated
 // text (constants in nibble text). Line markers separate source lines; the end code ends the script.
+// The codes and tables are header-only, so that programs reading a token stream share them.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +48,22 @@ struct NameEntry {
     const char *text;
     uint8_t code;
 };
-extern const NameEntry kKeywords[10];
-extern const NameEntry kOperators[30];
 constexpr int kKeywordEntries = 10;
 constexpr int kOperatorEntries = 30;
+
+inline constexpr NameEntry kKeywords[kKeywordEntries] = {
+    {"\n", kLine}, {"break", kBreak}, {"char", kChar}, {"else", kElse}, {"for", kFor},
+    {"if", kIf},   {"int", kInt},     {"return", kReturn}, {"while", kWhile}, {"", 0},
+};
+
+inline constexpr NameEntry kOperators[kOperatorEntries] = {
+    {"++", kIncrement}, {"--", kDecrement}, {"==", kEqual},     {"!=", kNotEqual},  {">=", kGreaterEqual},
+    {"<=", kLessEqual}, {"+=", kAddAssign}, {"-=", kSubAssign}, {"*=", kMulAssign}, {"/=", kDivAssign},
+    {"%=", kModAssign}, {"<<", kShiftLeft}, {">>", kShiftRight}, {"&", kBitAnd},    {"&&", kLogicalAnd},
+    {"&", kBitAnd},     {"||", kLogicalOr}, {"|", kBitOr},       {"^", '^'},        {"*", '*'},
+    {"+", '+'},         {"-", '-'},         {"*", '*'},          {"/", '/'},        {"%", '%'},
+    {"=", '='},         {"<", '<'},         {">", '>'},          {"!", '!'},        {"", 0},
+};
 
 // Token code of a keyword (the line feed included), or 0.
 uint8_t keyword_code(const char *word, int length);

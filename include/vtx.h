@@ -100,6 +100,31 @@ VTX_API int32_t VTX_GetErrorLine(int32_t *line);
  * returns 11 and writes nothing for a number that is not a script error. */
 VTX_API int32_t VTX_GetErrorMeaning(int32_t number, const char **text);
 
+/* Builds exactly as DLL_SI_CreateBuildScript (the built file's bytes are the same) and also hands
+ * out the build's line map: sourceLines[k - 1] receives the line of the source text (1-based) that
+ * line k of the built file comes from, so that an error line of the built file (VTX_GetErrorLine)
+ * can be shown at the source. The built file has as many lines as line feeds plus one; it never has
+ * more lines than the source text, so `capacity` entries for each line feed of the text plus one
+ * always suffice. At most `capacity` entries are written; *lineCount receives the number of lines
+ * of the built file (it may be larger than capacity; 0 after a failure). A built line whose text
+ * came from several source lines (a comment or a debug statement removed across line feeds) maps
+ * to the line of its first non-blank character. Returns 0, or 20 as DLL_SI_CreateBuildScript
+ * does (also for a null lineCount, a negative capacity, or a null sourceLines with a capacity above
+ * 0). Safe to call from any one thread at a time; it keeps no state. */
+VTX_API int32_t VTX_CreateBuildScriptLines(const char *text, int32_t length, const char *fileName, int32_t keepA,
+                                           int32_t keepB, int32_t keepC, int32_t *sourceLines, int32_t capacity,
+                                           int32_t *lineCount);
+
+/* Receives the library's diagnostic lines: serial set-up, download and build messages such as
+ * "\nDownload timed out on block 3\n". Each call carries one line as the text that would otherwise
+ * have been written to standard output (it may begin with a line feed and ends with one). It is
+ * called on the thread that runs the library call and must not call into the library. */
+typedef void (*VtxDiagnosticHandler)(const char *line);
+
+/* Installs the handler for the library's diagnostic lines; a null handler restores the default,
+ * standard output. May be called from any thread. Returns 0. */
+VTX_API int32_t VTX_SetDiagnosticHandler(VtxDiagnosticHandler handler);
+
 #ifdef __cplusplus
 }
 #endif

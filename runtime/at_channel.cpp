@@ -2,6 +2,7 @@
 #include "runtime/at_channel.h"
 
 #include "runtime/com_errors.h"
+#include "runtime/file_descriptor.h"
 #include "runtime/receive_ring.h"
 #include "runtime/serial_port.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -28,24 +30,39 @@ SendObserver g_sendObserver = nullptr;
 constexpr uint8_t kAck = 0x06, kNak = 0x15, kCan = 0x18;
 
 struct Channel {
-    int fd = -1;
+    PortDevice port;             // not open when no port is open
     char portName[6] = {};
     int32_t baud = 9600;
     std::atomic<int> run{0};
     ReceiveRing *ring = nullptr;
     std::thread reader;
-    int wake[2] = {-1, -1};      // written to by close: ends the reader's poll at once
+    FileDescriptor wakeRead, wakeWrite;   // written to by close: ends the reader's poll at once
     LineErrorCounters errors;
 };
 
-Channel g_channel;
+// The channel is never destroyed: a host that ends while one of its threads still waits in a
+// command must not find the channel's memory gone. It closes itself at unload (below).
+Channel &channel() {
+    static Channel *const c = new Channel;
+    return *c;
+}
+
+std::atomic<ReadObserver> g_readObserver{nullptr};
+
+// One read of the device for fill_circular: runs with the ring's lock held.
+long read_device(void *context, uint8_t *buffer, int room) {
+    const ssize_t got = read(*static_cast<const int *>(context), buffer, static_cast<size_t>(room));
+    if (got > 0)
+        if (const ReadObserver observer = g_readObserver.load())
+            observer();
+    return got;
+}
 
 // Copies the bytes of the port into the ring until the run flag drops. Waits in poll, so that
 // bytes reach the ring as soon as they arrive; a device that reports a hang-up is polled again
 // after 10 ms.
 void read_port(int fd, int wakeFd, ReceiveRing *ring) {
-    uint8_t buffer[64];
-    while (g_channel.run.load()) {
+    while (channel().run.load()) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         int ready = poll(fds, 2, 100);
         if (ready < 0 && errno != EINTR) {
@@ -54,24 +71,9 @@ void read_port(int fd, int wakeFd, ReceiveRing *ring) {
         }
         if (ready <= 0 || fds[1].revents)
             continue;
-        bool delivered = false;
-        if (fds[0].revents & POLLIN) {
-            ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got > 0) {
-                write_circular(ring, buffer, static_cast<int>(got));
-                delivered = true;
-            }
-        }
+        const bool delivered = (fds[0].revents & POLLIN) && fill_circular(ring, read_device, &fd) > 0;
         if (!delivered)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-void close_wake_pipe(Channel &c) {
-    for (int &end : c.wake) {
-        if (end >= 0)
-            close(end);
-        end = -1;
     }
 }
 
@@ -108,9 +110,9 @@ int collect_reply(int timeout, uint8_t (&window)[kReplyWindow], int &length, Jud
     const auto deadline = deadline_for(timeout);
     length = 0;
     for (;;) {
-        uint64_t seen = write_count(g_channel.ring);
+        uint64_t seen = write_count(channel().ring);
         int taken = kReplyWindow - length;
-        if (taken > 0 && read_circular(g_channel.ring, window + length, &taken) == 0)
+        if (taken > 0 && read_circular(channel().ring, window + length, &taken) == 0)
             length += taken;
         else
             taken = 0;
@@ -118,21 +120,49 @@ int collect_reply(int timeout, uint8_t (&window)[kReplyWindow], int &length, Jud
             return verdict;
         if (Clock::now() >= deadline)
             return 0;
-        wait_for_write(g_channel.ring, seen, deadline);
+        wait_for_write(channel().ring, seen, deadline);
     }
 }
 
+// Stops the reader and closes the port; the ring is released too unless `keepRing`.
+int32_t shut_down(bool keepRing) {
+    Channel &c = channel();
+    c.run = 0;
+    if (!c.port)
+        return 0;
+    if (c.wakeWrite) {
+        const char stop = 1;
+        [[maybe_unused]] ssize_t written = write(c.wakeWrite.get(), &stop, 1);
+    }
+    if (c.reader.joinable())
+        c.reader.join();
+    const int32_t result = c.port.close() == 0 ? 0 : 15;
+    c.wakeRead.reset();
+    c.wakeWrite.reset();
+    if (!keepRing)
+        free_circular(c.ring);
+    return result;
+}
+
+// A host that ends (or unloads the library) with the channel open: the reader must be stopped and
+// joined before the library's code and objects go.
+struct CloseAtUnload {
+    ~CloseAtUnload() { shut_down(true); }
+} g_closeAtUnload;
+
 } // namespace
 
-bool channel_open() { return g_channel.fd >= 0; }
+bool channel_open() { return static_cast<bool>(channel().port); }
 
 void set_poll_step(std::chrono::milliseconds step) { g_pollStep = step; }
 
 void set_send_observer(SendObserver observer) { g_sendObserver = observer; }
 
+void set_read_observer(ReadObserver observer) { g_readObserver = observer; }
+
 void deliver_received(const uint8_t *bytes, int n) {
     if (channel_open() && bytes && n > 0)
-        write_circular(g_channel.ring, bytes, n);
+        write_circular(channel().ring, bytes, n);
 }
 
 int wait_polls(int timeout) { return timeout >= 1 ? 10 * timeout : 10; }
@@ -140,24 +170,23 @@ int wait_polls(int timeout) { return timeout >= 1 ? 10 * timeout : 10; }
 int32_t open_channel(int port, const char *baudText) {
     if (port < kFirstPort || port > kLastPort || !baudText)
         return 15;
-    Channel &c = g_channel;
+    Channel &c = channel();
     char name[6];
     std::snprintf(name, sizeof name, "COM%d", port);
     const int32_t baud = baud_from_text(baudText);
 
-    int fd = open_port_device(port_device_path(port));
-    if (fd < 0) {
+    // Everything opened here belongs to a local owner until the channel takes it over, so that
+    // every failure below gives it all back by returning.
+    PortDevice device = open_port_device(port_device_path(port));
+    if (!device) {
         diagnostic("\nError %d opening COM port.\n", errno);
         return 15;
     }
-    auto fail = [&] {
-        close_port_device(fd);
-        return 15;
-    };
+    const int fd = device.fd();
     if (channel_open()) {
         // The channel already holds another port: the ring exists.
         diagnostic("\ninit_circular failed.\n");
-        return fail();
+        return 15;
     }
     bool readFailed = false;
     if (!configure_line(fd, baud, readFailed)) {
@@ -165,77 +194,68 @@ int32_t open_channel(int port, const char *baudText) {
             diagnostic("\nGetCommState failed with error %d.\n", errno);
         else
             diagnostic("\nSetCommState failed with error %d.\n", errno);
-        return fail();
+        return 15;
     }
-    c.errors = {};
+    LineErrorCounters errors;
     uint32_t ignored = 0;
-    clear_line_errors(fd, c.errors, ignored);   // start counting line errors from now
+    clear_line_errors(fd, errors, ignored);   // start counting line errors from now
     if (!raise_modem_lines(fd))
-        com_report_error(fd, c.errors, errno);
+        com_report_error(fd, errors, errno);
     if (tcflush(fd, TCIOFLUSH) != 0) {
         diagnostic("\nPurgeComm failed with error %d.\n", errno);
-        return fail();
+        return 15;
     }
-    if (init_circular(c.ring, kRingCapacity) != 0 || pipe2(c.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    struct RingReleaser {
+        void operator()(ReceiveRing *ring) const { free_circular(ring); }
+    };
+    ReceiveRing *created = nullptr;
+    const int initialised = init_circular(created, kRingCapacity);
+    std::unique_ptr<ReceiveRing, RingReleaser> ring(created);
+    int wake[2] = {-1, -1};
+    const bool piped = pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0;
+    FileDescriptor wakeRead(wake[0]), wakeWrite(wake[1]);
+    if (initialised != 0 || !piped) {
         diagnostic("\ninit_circular failed.\n");
-        free_circular(c.ring);
-        close_wake_pipe(c);
-        return fail();
+        return 15;
+    }
+    c.run = 1;
+    try {
+        c.reader = std::thread(read_port, fd, wakeRead.get(), ring.get());
+    } catch (...) {
+        c.run = 0;
+        diagnostic("\ninit_circular failed.\n");
+        return 15;
     }
     std::memcpy(c.portName, name, sizeof name);
     c.baud = baud;
-    c.fd = fd;
-    c.run = 1;
-    try {
-        c.reader = std::thread(read_port, fd, c.wake[0], c.ring);
-    } catch (...) {
-        c.run = 0;
-        c.fd = -1;
-        free_circular(c.ring);
-        close_wake_pipe(c);
-        diagnostic("\ninit_circular failed.\n");
-        return fail();
-    }
+    c.errors = errors;
+    c.ring = ring.release();
+    c.wakeRead = std::move(wakeRead);
+    c.wakeWrite = std::move(wakeWrite);
+    c.port = std::move(device);
     return 0;
 }
 
-int32_t close_channel() {
-    Channel &c = g_channel;
-    c.run = 0;
-    if (!channel_open())
-        return 0;
-    if (c.wake[1] >= 0) {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t written = write(c.wake[1], &stop, 1);
-    }
-    if (c.reader.joinable())
-        c.reader.join();
-    int result = close_port_device(c.fd) == 0 ? 0 : 15;
-    c.fd = -1;
-    free_circular(c.ring);
-    close_wake_pipe(c);
-    return result;
-}
+int32_t close_channel() { return shut_down(false); }
 
 int32_t probe_port(int port) {
     if (port < kFirstPort || port > kLastPort)
         return 15;
     char name[6];
     std::snprintf(name, sizeof name, "COM%d", port);
-    int fd = open_port_device(port_device_path(port));
-    if (fd < 0) {
+    if (!open_port_device(port_device_path(port))) {
         diagnostic("\nError %d opening COM port: %s\n", errno, name);
         return 15;
     }
-    close_port_device(fd);
-    return 0;
+    return 0;   // the device was closed again as it went
 }
 
 int com_send(const void *bytes, int n) {
-    Channel &c = g_channel;
+    Channel &c = channel();
     if (!channel_open() || !bytes || n < 0)
         return 0;
-    tcflush(c.fd, TCIOFLUSH);
+    const int fd = c.port.fd();
+    tcflush(fd, TCIOFLUSH);
     flush_circular(c.ring);
     const uint8_t *p = static_cast<const uint8_t *>(bytes);
     int left = n;
@@ -244,7 +264,7 @@ int com_send(const void *bytes, int n) {
     // generous time in which a stalled device took nothing).
     const auto give_up = Clock::now() + std::chrono::seconds(2) + std::chrono::milliseconds(n * 10000LL / c.baud);
     while (left > 0) {
-        ssize_t done = write(c.fd, p, left);
+        ssize_t done = write(fd, p, left);
         if (done > 0) {
             p += done;
             left -= static_cast<int>(done);
@@ -259,11 +279,11 @@ int com_send(const void *bytes, int n) {
             error = ETIMEDOUT;
             break;
         }
-        pollfd out = {c.fd, POLLOUT, 0};
+        pollfd out = {fd, POLLOUT, 0};
         poll(&out, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(give_up - now).count()) + 1);
     }
     if (error == 0) {
-        tcdrain(c.fd);
+        tcdrain(fd);
         if (g_sendObserver)
             g_sendObserver(static_cast<const uint8_t *>(bytes), n);
         return 1;
@@ -271,7 +291,7 @@ int com_send(const void *bytes, int n) {
     diagnostic("Error: %d\n", error);
     diagnostic("%s", com_error_name(static_cast<uint32_t>(error)));
     uint32_t flags = 0;
-    if (clear_line_errors(c.fd, c.errors, flags)) {
+    if (clear_line_errors(fd, c.errors, flags)) {
         diagnostic("Cleared Error\n");
     } else {
         int again = errno;
@@ -308,17 +328,17 @@ int com_wait_ack(int timeout) {
         return 0;
     const auto deadline = deadline_for(timeout);
     for (;;) {
-        uint64_t seen = write_count(g_channel.ring);
+        uint64_t seen = write_count(channel().ring);
         uint8_t byte = 0;
         int n = 1;
-        while (read_circular(g_channel.ring, &byte, &n) == 0 && n == 1) {
+        while (read_circular(channel().ring, &byte, &n) == 0 && n == 1) {
             if (byte == kAck || byte == kNak || byte == kCan)
                 return byte;
             n = 1;
         }
         if (Clock::now() >= deadline)
             return 0;
-        wait_for_write(g_channel.ring, seen, deadline);
+        wait_for_write(channel().ring, seen, deadline);
     }
 }
 

@@ -18,7 +18,9 @@ bool channel_open();
 int32_t open_channel(int port, const char *baudText);
 
 // Stops and joins the reader, closes the port and releases the ring. 0 closed (also when nothing
-// was open), 15 when closing the port failed.
+// was open), 15 when closing the port failed. When the library is unloaded (or the process ends)
+// with the channel open, the channel closes itself the same way, except that the ring stays: a
+// thread of the host may still be waiting in a command.
 int32_t close_channel();
 
 // Tests whether COM `port` can be opened: 0, or 15 after printing the diagnostic.
@@ -49,6 +51,11 @@ void set_poll_step(std::chrono::milliseconds step);
 // Called after every successful com_send with the bytes sent (none by default).
 using SendObserver = void (*)(const uint8_t *bytes, int n);
 void set_send_observer(SendObserver observer);
+
+// Called by the port reader after it has read bytes from the device and before it stores them,
+// with the ring's lock held (none by default).
+using ReadObserver = void (*)();
+void set_read_observer(ReadObserver observer);
 
 // Puts bytes into the receive ring as if the port had delivered them.
 void deliver_received(const uint8_t *bytes, int n);

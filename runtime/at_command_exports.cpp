@@ -16,7 +16,12 @@ extern "C" VTX_API int32_t DLL_SI_ATCommandSendGetResponse(int32_t timeout, cons
     const int16_t count = static_cast<int16_t>(length);
     if (!command || !response || !capacity || seconds < 0 || count < 1 || !channel_open())
         return 19;
-    com_send(command, count);
+    if (com_send(command, count) != 1) {
+        // Nothing was sent, so no reply can come: the failure is returned at once.
+        response[0] = '\0';
+        *capacity = 0;
+        return 19;
+    }
     int result;
     switch (com_wait_response(response, seconds)) {
     case 1: result = 0; break;

@@ -10,7 +10,7 @@ bool is_debug_class(uint8_t c) { return c == 'A' || c == 'B' || c == 'C'; }
 
 class Filter {
 public:
-    Filter(uint8_t *out, KeepClasses keep) : out_(out), keepClasses_(keep) {}
+    Filter(uint8_t *out, KeepClasses keep, LineMap *lines) : out_(out), keepClasses_(keep), lines_(lines) {}
 
     std::size_t run(const uint8_t *text, std::size_t length) {
         for (std::size_t i = 0; i < length; ++i) {
@@ -28,11 +28,15 @@ public:
             if (step(c, c1, c2, previous))
                 ++i;  // the lookahead byte c1 was consumed
 
-            if (c == '\n')
+            if (c == '\n') {
                 lineStart_ = true;
-            else if (c != ' ')
+                ++sourceLine_;
+            } else if (c != ' ') {
                 lineStart_ = false;
+            }
         }
+        if (lines_ && !lineMapped_)
+            map_line();   // the last line, after the last line feed written
         return written_;
     }
 
@@ -123,7 +127,23 @@ private:
         }
     }
 
-    void put(uint8_t c) { out_[written_++] = c; }
+    void put(uint8_t c) {
+        out_[written_++] = c;
+        if (!lines_)
+            return;
+        if (!lineMapped_ && c != ' ')
+            map_line();
+        if (c == '\n')
+            lineMapped_ = false;
+    }
+
+    // The current built line comes from the source line being read.
+    void map_line() {
+        if (lines_->count < lines_->capacity)
+            lines_->entries[lines_->count] = sourceLine_;
+        ++lines_->count;
+        lineMapped_ = true;
+    }
     void put_if_kept(uint8_t c) {
         if (keep_)
             put(c);
@@ -132,6 +152,9 @@ private:
     uint8_t *out_;
     std::size_t written_ = 0;
     KeepClasses keepClasses_;
+    LineMap *lines_;
+    int32_t sourceLine_ = 1;      // line of the input byte being handled
+    bool lineMapped_ = false;     // the built line being written has its map entry
     State state_ = State::normal;
     State resume_ = State::normal;
     bool lineStart_ = true;
@@ -143,8 +166,11 @@ private:
 
 } // namespace
 
-std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep) {
-    return Filter(out, keep).run(text, length);
+std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep,
+                              LineMap *lines) {
+    if (lines)
+        lines->count = 0;
+    return Filter(out, keep, lines).run(text, length);
 }
 
 } // namespace vtx::build

@@ -17,8 +17,20 @@ struct KeepClasses {
     bool c = true;
 };
 
+// Where the filter puts the line map of a build: entry k - 1 is the source line (1-based) that
+// line k of the built text comes from, that of the line's first non-blank byte, or of its line
+// feed when it has none (the last line: of the text's end). The built text has one line more than
+// it has line feeds; `count` receives that number, and at most `capacity` entries are written.
+struct LineMap {
+    int32_t *entries = nullptr;
+    std::size_t capacity = 0;
+    std::size_t count = 0;
+};
+
 // Filters length bytes of text into out, which must have room for length bytes (the output is
-// never longer than the input). Returns the number of bytes written.
-std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep);
+// never longer than the input). Returns the number of bytes written. With a line map, the same
+// pass fills it.
+std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep,
+                              LineMap *lines = nullptr);
 
 } // namespace vtx::build

@@ -1,10 +1,13 @@
-// build_script.cpp - DLL_SI_CreateBuildScript: editor text in, built script file out.
+// build_script.cpp - DLL_SI_CreateBuildScript: editor text in, built script file out, and the
+// same build with the line map of the built file.
 #include "vtx.h"
+#include "engine/export_guard.h"
 #include "runtime/build_filter.h"
+#include "runtime/diagnostics.h"
 #include "runtime/file_replace.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -13,29 +16,47 @@ constexpr int32_t kBuildFailed = 20;
 // A class keeps its debug statements only when the low 16 bits of its flag are exactly 1.
 bool keeps(int32_t flag) { return (static_cast<uint32_t>(flag) & 0xFFFFu) == 1u; }
 
+int32_t build(const char *text, int32_t length, const char *fileName, int32_t keepA, int32_t keepB, int32_t keepC,
+              vtx::build::LineMap *lines) {
+    if (!text || !fileName || length <= 0)
+        return kBuildFailed;
+    const auto size = static_cast<std::size_t>(length);
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[size]);
+    if (!out) {
+        vtx::diagnostic("Script buffer malloc failed\n");
+        return kBuildFailed;
+    }
+    const std::size_t written = vtx::build::filter_build_text(reinterpret_cast<const uint8_t *>(text), size,
+                                                              out.get(), {keeps(keepA), keeps(keepB), keeps(keepC)},
+                                                              lines);
+    const vtx::ReplaceResult result = vtx::replace_file(fileName, out.get(), written);
+    if (result.stage == vtx::ReplaceResult::ok)
+        return 0;
+    if (result.stage == vtx::ReplaceResult::create)
+        vtx::diagnostic("CreateFile error: %d\n", result.error);
+    else
+        vtx::diagnostic("WriteFile error: %d\n", result.error);
+    return kBuildFailed;
+}
+
 } // namespace
 
 extern "C" VTX_API int32_t DLL_SI_CreateBuildScript(const char *text, int32_t length, const char *fileName,
                                                     int32_t keepA, int32_t keepB, int32_t keepC) {
-    if (!text || !fileName || length <= 0)
-        return kBuildFailed;
+    return vtx::guarded(kBuildFailed, [&] { return build(text, length, fileName, keepA, keepB, keepC, nullptr); });
+}
 
-    const auto size = static_cast<std::size_t>(length);
-    auto *out = static_cast<uint8_t *>(std::malloc(size));
-    if (!out) {
-        std::printf("Script buffer malloc failed\n");
-        std::fflush(stdout);
+extern "C" VTX_API int32_t VTX_CreateBuildScriptLines(const char *text, int32_t length, const char *fileName,
+                                                      int32_t keepA, int32_t keepB, int32_t keepC,
+                                                      int32_t *sourceLines, int32_t capacity, int32_t *lineCount) {
+    if (!lineCount || capacity < 0 || (!sourceLines && capacity > 0))
         return kBuildFailed;
-    }
-    const std::size_t written = vtx::build::filter_build_text(reinterpret_cast<const uint8_t *>(text), size, out,
-                                                              {keeps(keepA), keeps(keepB), keeps(keepC)});
-    const vtx::ReplaceResult result = vtx::replace_file(fileName, out, written);
-    std::free(out);
-
-    if (result.stage == vtx::ReplaceResult::ok)
-        return 0;
-    std::printf(result.stage == vtx::ReplaceResult::create ? "CreateFile error: %d\n" : "WriteFile error: %d\n",
-                result.error);
-    std::fflush(stdout);
-    return kBuildFailed;
+    *lineCount = 0;
+    return vtx::guarded(kBuildFailed, [&] {
+        vtx::build::LineMap lines{sourceLines, static_cast<std::size_t>(capacity), 0};
+        const int32_t result = build(text, length, fileName, keepA, keepB, keepC, &lines);
+        if (result == 0)
+            *lineCount = static_cast<int32_t>(lines.count);
+        return result;
+    });
 }

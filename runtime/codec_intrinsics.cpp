@@ -52,7 +52,7 @@ uint32_t read_le(const uint8_t *p, int unit) {
 
 } // namespace
 
-int32_t b64e(const int32_t *args, int32_t) {
+int32_t b64e(std::span<const int32_t> args) {
     const uint32_t dst = static_cast<uint32_t>(args[0]);
     const int32_t capacity = low16(args[1]);
     const uint32_t src = static_cast<uint32_t>(args[2]);
@@ -101,7 +101,7 @@ int32_t b64e(const int32_t *args, int32_t) {
     return 1;
 }
 
-int32_t b64d(const int32_t *args, int32_t) {
+int32_t b64d(std::span<const int32_t> args) {
     ScriptString text;
     const uint32_t dst = static_cast<uint32_t>(args[1]);
     const int32_t capacity = low16(args[2]);
@@ -149,7 +149,7 @@ int32_t b64d(const int32_t *args, int32_t) {
     return decoded > 0 ? decoded : 0;
 }
 
-int32_t ccrc(const int32_t *args, int32_t) {
+int32_t ccrc(std::span<const int32_t> args) {
     const int width = args[0];
     const uint64_t polynomial = static_cast<uint32_t>(args[1]);
     const uint64_t initial = static_cast<uint32_t>(args[2]);
@@ -177,7 +177,7 @@ int32_t ccrc(const int32_t *args, int32_t) {
     return static_cast<int32_t>(static_cast<uint32_t>(reg));
 }
 
-int32_t chks(const int32_t *args, int32_t) {
+int32_t chks(std::span<const int32_t> args) {
     const uint32_t data = static_cast<uint32_t>(args[0]);
     const int32_t length = low16(args[1]);
     const int32_t mode = low8(args[2]);

@@ -1,8 +1,5 @@
-// com_errors.cpp - the serial diagnostics written to standard output.
+// com_errors.cpp - the names of the communication error flags.
 #include "runtime/com_errors.h"
-
-#include <cstdarg>
-#include <cstdio>
 
 namespace vtx::serial {
 
@@ -21,14 +18,6 @@ const char *com_error_name(uint32_t value) {
     case 0x8000: return "CE_MODE\n";
     default: return "Unknown Error\n";
     }
-}
-
-void diagnostic(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
 }
 
 } // namespace vtx::serial

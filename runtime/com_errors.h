@@ -1,5 +1,7 @@
-// com_errors.h - the serial diagnostics written to standard output.
+// com_errors.h - the names of the communication error flags in the serial diagnostics.
 #pragma once
+
+#include "runtime/diagnostics.h"
 
 #include <cstdint>
 
@@ -8,8 +10,5 @@ namespace vtx::serial {
 // The error-name line for a communication error flag value ("CE_FRAME\n", ...; "Unknown Error\n"
 // for any other value, combinations included).
 const char *com_error_name(uint32_t value);
-
-// Writes one printf-style diagnostic line to standard output and flushes it.
-void diagnostic(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace vtx::serial

@@ -8,11 +8,9 @@
 namespace vtx::intrinsic {
 namespace {
 
-// Library-wide scratch area for itoa: the eleven characters of -2147483648 and a terminator.
-char g_itoa_text[12];
-
-// Writes value as signed decimal text into g_itoa_text; returns its length.
-std::size_t format_decimal(int32_t value) {
+// Writes value as signed decimal text into text (room for the eleven characters of -2147483648
+// and a terminator); returns its length.
+std::size_t format_decimal(int32_t value, char (&text)[12]) {
     char digits[10];
     std::size_t count = 0;
     // The magnitude in unsigned arithmetic, so that the most negative value needs no special case.
@@ -23,10 +21,10 @@ std::size_t format_decimal(int32_t value) {
     } while (magnitude != 0);
     std::size_t length = 0;
     if (value < 0)
-        g_itoa_text[length++] = '-';
+        text[length++] = '-';
     while (count > 0)
-        g_itoa_text[length++] = digits[--count];
-    g_itoa_text[length] = 0;
+        text[length++] = digits[--count];
+    text[length] = 0;
     return length;
 }
 
@@ -34,7 +32,7 @@ bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-int32_t itoa(const int32_t *args, int32_t) {
+int32_t itoa(std::span<const int32_t> args) {
     const uint32_t dst = static_cast<uint32_t>(args[1]);
     const int32_t size = low8(args[2]);
     if (!in_memory(dst, size))
@@ -42,12 +40,13 @@ int32_t itoa(const int32_t *args, int32_t) {
     will_write(dst, size);
     uint8_t *to = host(dst);
     std::memset(to, 0, static_cast<std::size_t>(size));
-    const std::size_t length = format_decimal(args[0]);
-    std::memcpy(to, g_itoa_text, std::min(length, static_cast<std::size_t>(size)));
+    char text[12];
+    const std::size_t length = format_decimal(args[0], text);
+    std::memcpy(to, text, std::min(length, static_cast<std::size_t>(size)));
     return 0;
 }
 
-int32_t atoi(const int32_t *args, int32_t) {
+int32_t atoi(std::span<const int32_t> args) {
     // Reading stops at the terminator, so the string must end inside the block.
     ScriptString s;
     if (!script_string(static_cast<uint32_t>(args[0]), s))

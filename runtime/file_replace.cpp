@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <string>
 
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vtx {
@@ -14,6 +16,23 @@ namespace {
 std::string folder_of(const std::string &name) {
     const auto slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// The file a path names once every symbolic link on its end is followed (also a link to a file that
+// does not exist yet); a loop of links is left to the rename to report.
+std::string follow_links(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char link[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0)
+            return path;
+        const std::string to(link, static_cast<size_t>(n));
+        path = to[0] == '/' ? to : folder_of(path) + to;
+    }
+    return path;
 }
 
 // Creates a fresh temporary file in folder; returns its descriptor or -1 with errno set.
@@ -45,14 +64,17 @@ bool write_all(int fd, const uint8_t *data, std::size_t length) {
 } // namespace
 
 ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t length) {
-    const std::string target = name;
+    const std::string target = follow_links(name);
     std::string temporary;
     const int fd = create_temporary(folder_of(target), temporary);
     if (fd < 0)
         return {ReplaceResult::create, errno};
 
     int error = 0;
-    if (!write_all(fd, data, length) || fsync(fd) != 0)
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
+        error = errno;
+    if (error == 0 && (!write_all(fd, data, length) || fsync(fd) != 0))
         error = errno;
     if (close(fd) != 0 && error == 0)
         error = errno;

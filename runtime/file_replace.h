@@ -2,7 +2,9 @@
 //
 // The new content goes into a temporary file in the target's folder, which is then renamed over
 // the target: readers see either the old file or the complete new one, and a failure leaves the
-// old file (or no file) behind, never a partly written one.
+// old file (or no file) behind, never a partly written one. A target that is a symbolic link is
+// followed: the file it names is replaced and the link stays. The new file keeps the permissions
+// of the file it replaces.
 #pragma once
 
 #include <cstddef>

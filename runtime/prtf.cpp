@@ -1,7 +1,7 @@
 // prtf.cpp - formatted output: the script's only way to produce text.
 //
-// The text is formatted into one library-wide buffer of 400 characters and handed to the current
-// output callback, or written to standard output when there is none.
+// The text is formatted into a buffer of 400 characters and handed to the current output
+// callback, or written to standard output when there is none.
 #include "engine/callbacks.h"
 #include "engine/script_memory.h"
 #include "runtime/intrinsics.h"
@@ -14,18 +14,19 @@ namespace vtx::intrinsic {
 namespace {
 
 constexpr int kCapacity = 400;
-char g_buffer[kCapacity + 1];
 
 class Formatter {
 public:
-    Formatter(const int32_t *args, int32_t count) : args_(args), count_(count) {}
+    explicit Formatter(std::span<const int32_t> args) : args_(args) {}
 
     bool full() const { return length_ >= kCapacity; }
     int length() const { return length_; }
 
+    const char *text() const { return buffer_; }
+
     void put(char c) {
         if (length_ < kCapacity)
-            g_buffer[length_++] = c;
+            buffer_[length_++] = c;
     }
     void put(const char *text, int n) {
         for (int i = 0; i < n && !full(); ++i)
@@ -37,17 +38,17 @@ public:
     }
 
     // The next argument; directives beyond the arguments supplied read 0.
-    int32_t next_argument() { return next_ < count_ ? args_[next_++] : 0; }
+    int32_t next_argument() { return next_ < args_.size() ? args_[next_++] : 0; }
 
     void format(const uint8_t *fmt, int32_t n);
 
 private:
     void conversion(char letter, bool left, char padChar, int16_t width);
 
-    const int32_t *args_;
-    int32_t count_;
-    int32_t next_ = 1;
+    std::span<const int32_t> args_;
+    size_t next_ = 1;
     int length_ = 0;
+    char buffer_[kCapacity + 1] = {};
 };
 
 void Formatter::conversion(char letter, bool left, char padChar, int16_t width) {
@@ -130,30 +131,29 @@ void Formatter::format(const uint8_t *fmt, int32_t n) {
 
 } // namespace
 
-int32_t prtf(const int32_t *args, int32_t count) {
-    std::memset(g_buffer, 0, sizeof g_buffer);
+int32_t prtf(std::span<const int32_t> args) {
     const uint32_t format = static_cast<uint32_t>(args[0]);
     if (format == 0) {
         // A ready text, passed on unformatted and uncut; it must lie in script memory.
-        const uint32_t textAddr = count > 1 ? static_cast<uint32_t>(args[1]) : 0;
+        const uint32_t textAddr = args.size() > 1 ? static_cast<uint32_t>(args[1]) : 0;
         const int32_t length = memory::string_length(textAddr);
         if (length >= 0)
             emit_output(reinterpret_cast<const char *>(memory::at(textAddr)), length);
         return 0;
     }
-    Formatter f(args, count);
+    Formatter f(args);
     // The format string must end inside the block; otherwise nothing is formatted.
     const int32_t length = memory::string_length(format);
     if (length > 0)
         f.format(memory::at(format), length);
-    if (emit_output(g_buffer, f.length()))
+    if (emit_output(f.text(), f.length()))
         return 0;
-    const size_t written = std::fwrite(g_buffer, 1, static_cast<size_t>(f.length()), stdout);
+    const size_t written = std::fwrite(f.text(), 1, static_cast<size_t>(f.length()), stdout);
     std::fflush(stdout);
     return static_cast<int32_t>(written);
 }
 
-int32_t rst(const int32_t *, int32_t) {
+int32_t rst(std::span<const int32_t>) {
     std::fputs("GSMExit\n", stdout);
     std::fflush(stdout);
     return 0;

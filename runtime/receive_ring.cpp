@@ -50,6 +50,27 @@ int init_circular(ReceiveRing *&ring, int16_t capacity) {
     return 0;
 }
 
+namespace {
+
+// Stores n bytes (n > 0), keeping the newest; the caller holds the lock.
+void store(ReceiveRing &r, const uint8_t *bytes, int n) {
+    const int room = r.capacity - 1;
+    if (n > room) {
+        bytes += n - room;
+        n = room;
+    }
+    int drop = n - (room - unread(r));
+    if (drop > 0)
+        take(r, nullptr, &drop);
+    for (int i = 0; i < n; ++i) {
+        r.cells[r.writeIndex] = bytes[i];
+        r.writeIndex = static_cast<int16_t>((r.writeIndex + 1) % r.capacity);
+    }
+    ++r.writeCount;
+}
+
+} // namespace
+
 int write_circular(ReceiveRing *ring, const uint8_t *bytes, int n) {
     if (!ring)
         return 3;
@@ -57,22 +78,27 @@ int write_circular(ReceiveRing *ring, const uint8_t *bytes, int n) {
         return 0;
     {
         std::lock_guard<std::mutex> guard(ring->lock);
-        const int room = ring->capacity - 1;
-        if (n > room) {
-            bytes += n - room;
-            n = room;
-        }
-        int drop = n - (room - unread(*ring));
-        if (drop > 0)
-            take(*ring, nullptr, &drop);
-        for (int i = 0; i < n; ++i) {
-            ring->cells[ring->writeIndex] = bytes[i];
-            ring->writeIndex = static_cast<int16_t>((ring->writeIndex + 1) % ring->capacity);
-        }
-        ++ring->writeCount;
+        store(*ring, bytes, n);
     }
     ring->written.notify_all();
     return 0;
+}
+
+int fill_circular(ReceiveRing *ring, ReadFunction read, void *context) {
+    if (!ring)
+        return 0;
+    uint8_t buffer[64];
+    long got = 0;
+    {
+        std::lock_guard<std::mutex> guard(ring->lock);
+        got = read(context, buffer, static_cast<int>(sizeof buffer));
+        if (got > 0)
+            store(*ring, buffer, static_cast<int>(got));
+    }
+    if (got <= 0)
+        return 0;
+    ring->written.notify_all();
+    return static_cast<int>(got);
 }
 
 int read_circular(ReceiveRing *ring, uint8_t *destination, int *n) {

@@ -32,6 +32,13 @@ int init_circular(ReceiveRing *&ring, int16_t capacity);
 // written, and the oldest unread bytes are dropped to make room. Returns 0 (3 for a missing ring).
 int write_circular(ReceiveRing *ring, const uint8_t *bytes, int n);
 
+// Stores what `read` delivers, as write_circular does. `read` runs with the ring's lock held and
+// fills up to `room` bytes of `buffer`, returning how many (0 or less: none). A flush takes the
+// same lock, so bytes read before a flush are stored before it (and dropped by it): a late reply
+// can never survive the flush of the next command. Returns the number of bytes stored.
+using ReadFunction = long (*)(void *context, uint8_t *buffer, int room);
+int fill_circular(ReceiveRing *ring, ReadFunction read, void *context);
+
 // Takes at most *n unread bytes into destination, stores the number taken in *n and returns 0;
 // returns 1 with *n = 0 when the ring is empty and 3 when *n is 0 (or less) on entry.
 int read_circular(ReceiveRing *ring, uint8_t *destination, int *n);

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace vtx::serial;
+using vtx::diagnostic;
 namespace xm = vtx::xmodem;
 
 namespace {
@@ -128,8 +129,9 @@ bool xmodem_download(const Download &d) {
         if (answer == xm::kAck)
             break;
         if (answer == xm::kCan) {
+            // A cancelled download is a failure, whatever the module says afterwards.
             diagnostic("\nDownload cancelled on EOT\n");
-            break;
+            return false;
         }
         if (answer == xm::kNak && sent < kMaxRepeats)
             continue;

@@ -30,31 +30,25 @@ std::string port_device_path(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-int open_port_device(const std::string &path) {
+PortDevice open_port_device(const std::string &path) {
     // O_EXCL without O_CREAT refuses a block device in use; for terminals TIOCEXCL and the advisory
     // lock do the work (TIOCEXCL does not stop a privileged process, the lock does).
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int saved = errno;
-        close(fd);
+    FileDescriptor fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_EXCL | O_CLOEXEC));
+    if (!fd)
+        return {};
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || (isatty(fd.get()) && ioctl(fd.get(), TIOCEXCL) != 0)) {
+        const int saved = errno;
+        fd.reset();
         errno = saved;
-        return -1;
+        return {};
     }
-    if (isatty(fd) && ioctl(fd, TIOCEXCL) != 0) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
-        return -1;
-    }
-    return fd;
+    return PortDevice(fd.release());
 }
 
-int close_port_device(int fd) {
-    if (isatty(fd))
-        ioctl(fd, TIOCNXCL);
-    return close(fd);
+int PortDevice::close() {
+    if (fd_ && isatty(fd_.get()))
+        ioctl(fd_.get(), TIOCNXCL);
+    return fd_.reset();
 }
 
 int32_t baud_from_text(const char *text) {

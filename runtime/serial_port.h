@@ -5,6 +5,8 @@
 // $VTX_PORT_DIR when set, else $XDG_CONFIG_HOME/vtx/ports, else ~/.config/vtx/ports.
 #pragma once
 
+#include "runtime/file_descriptor.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,13 +21,37 @@ std::string port_directory();
 // The device path of COM `port` (1..32).
 std::string port_device_path(int port);
 
+// An open port device. It holds the device exclusively while it is open and gives it back (the
+// terminal's exclusive mode, the lock and the descriptor) when it is closed or goes.
+class PortDevice {
+public:
+    PortDevice() = default;
+    ~PortDevice() { close(); }
+    PortDevice(PortDevice &&) noexcept = default;
+    PortDevice &operator=(PortDevice &&other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = std::move(other.fd_);
+        }
+        return *this;
+    }
+
+    int fd() const { return fd_.get(); }
+    explicit operator bool() const { return static_cast<bool>(fd_); }
+
+    // 0, or -1 with errno set when closing the descriptor failed; 0 when nothing was open.
+    int close();
+
+private:
+    friend PortDevice open_port_device(const std::string &path);
+    explicit PortDevice(int fd) : fd_(fd) {}
+    FileDescriptor fd_;
+};
+
 // Opens the device for reading and writing, exclusively: O_EXCL, TIOCEXCL and an advisory lock
 // (flock) held while the descriptor stays open, so that a port held by anyone else (root
-// included) cannot be opened twice. Reads never block. Returns the descriptor, or -1 with errno set.
-int open_port_device(const std::string &path);
-
-// Closes a descriptor from open_port_device (dropping its lock). 0, or -1 with errno set.
-int close_port_device(int fd);
+// included) cannot be opened twice. Reads never block. An unopened device (errno set) on failure.
+PortDevice open_port_device(const std::string &path);
 
 // Line speed for the baud text: its first two characters choose it ("96" 9600, "11" 115200,
 // "19" 19200, "38" 38400, "57" 57600); anything else gives 9600.

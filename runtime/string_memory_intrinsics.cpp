@@ -17,7 +17,7 @@ int32_t value_of(uint32_t addr) { return static_cast<int32_t>(addr); }
 
 } // namespace
 
-int32_t scat(const int32_t *args, int32_t) {
+int32_t scat(std::span<const int32_t> args) {
     const uint32_t dst = address(args[0]);
     ScriptString to, from;
     if (!checked_string(dst, to) || !checked_string(address(args[1]), from))
@@ -31,7 +31,7 @@ int32_t scat(const int32_t *args, int32_t) {
     return value_of(dst);
 }
 
-int32_t scmp(const int32_t *args, int32_t) {
+int32_t scmp(std::span<const int32_t> args) {
     ScriptString a, b;
     if (!checked_string(address(args[0]), a) || !checked_string(address(args[1]), b))
         return 0;
@@ -40,7 +40,7 @@ int32_t scmp(const int32_t *args, int32_t) {
     return sign_of(std::memcmp(a.bytes, b.bytes, n));
 }
 
-int32_t scpy(const int32_t *args, int32_t) {
+int32_t scpy(std::span<const int32_t> args) {
     const uint32_t dst = address(args[0]);
     ScriptString from;
     if (!checked_string(address(args[1]), from) || !in_memory(dst, from.length + 1))
@@ -50,12 +50,12 @@ int32_t scpy(const int32_t *args, int32_t) {
     return value_of(dst);
 }
 
-int32_t slen(const int32_t *args, int32_t) {
+int32_t slen(std::span<const int32_t> args) {
     ScriptString s;
     return script_string(address(args[0]), s) ? s.length : 0;
 }
 
-int32_t sncpy(const int32_t *args, int32_t) {
+int32_t sncpy(std::span<const int32_t> args) {
     const uint32_t dst = address(args[0]);
     const uint32_t src = address(args[1]);
     const int32_t n = low16(args[2]);
@@ -70,7 +70,7 @@ int32_t sncpy(const int32_t *args, int32_t) {
     return 0;
 }
 
-int32_t sstr(const int32_t *args, int32_t) {
+int32_t sstr(std::span<const int32_t> args) {
     ScriptString text, pattern;
     if (!checked_string(address(args[0]), text) || !checked_string(address(args[1]), pattern))
         return 0;
@@ -80,7 +80,7 @@ int32_t sstr(const int32_t *args, int32_t) {
     return found ? value_of(address_in(text, static_cast<const uint8_t *>(found))) : 0;
 }
 
-int32_t mcpy(const int32_t *args, int32_t) {
+int32_t mcpy(std::span<const int32_t> args) {
     const uint32_t dst = address(args[0]);
     const uint32_t src = address(args[1]);
     const int32_t n = args[2];
@@ -95,7 +95,7 @@ int32_t mcpy(const int32_t *args, int32_t) {
     return value_of(dst);
 }
 
-int32_t mset(const int32_t *args, int32_t) {
+int32_t mset(std::span<const int32_t> args) {
     const uint32_t dst = address(args[0]);
     const int32_t n = args[2];
     if (!in_memory(dst, n))
@@ -105,7 +105,7 @@ int32_t mset(const int32_t *args, int32_t) {
     return value_of(dst);
 }
 
-int32_t mmve(const int32_t *args, int32_t) {
+int32_t mmve(std::span<const int32_t> args) {
     const uint32_t dst = address(args[0]);
     const uint32_t src = address(args[1]);
     const int32_t n = args[2];
@@ -116,7 +116,7 @@ int32_t mmve(const int32_t *args, int32_t) {
     return value_of(dst);
 }
 
-int32_t mcmp(const int32_t *args, int32_t) {
+int32_t mcmp(std::span<const int32_t> args) {
     const uint32_t a = address(args[0]);
     const uint32_t b = address(args[1]);
     const int32_t n = args[2];

@@ -125,7 +125,7 @@ void move_tail(const ScriptString &s, std::size_t to, std::size_t from) {
 
 } // namespace
 
-int32_t xmlis(const int32_t *args, int32_t) {
+int32_t xmlis(std::span<const int32_t> args) {
     const uint32_t buffer = address(args[0]);
     const int32_t size = low16(args[1]);
     if (buffer == 0 || size < 1 || !in_memory(buffer, size))
@@ -135,7 +135,7 @@ int32_t xmlis(const int32_t *args, int32_t) {
     return 1;
 }
 
-int32_t xmlde(const int32_t *args, int32_t) {
+int32_t xmlde(std::span<const int32_t> args) {
     ScriptString text, name;
     if (!xml_string(args[0], text) || !xml_string(args[1], name))
         return 0;
@@ -147,7 +147,7 @@ int32_t xmlde(const int32_t *args, int32_t) {
     return value_of(text.addr + static_cast<uint32_t>(e.start));
 }
 
-int32_t xmlse(const int32_t *args, int32_t) {
+int32_t xmlse(std::span<const int32_t> args) {
     const uint32_t position = address(args[1]);
     const int32_t capacity = low16(args[2]);
     ScriptString buffer, name, value;
@@ -172,7 +172,7 @@ int32_t xmlse(const int32_t *args, int32_t) {
     return value_of(position + static_cast<uint32_t>(element.size()));
 }
 
-int32_t xmlfe(const int32_t *args, int32_t) {
+int32_t xmlfe(std::span<const int32_t> args) {
     const uint32_t nameBuffer = address(args[1]);
     const int32_t size = low16(args[2]);
     ScriptString text;
@@ -196,9 +196,9 @@ int32_t xmlfe(const int32_t *args, int32_t) {
     return get_element(value_of(text.addr + static_cast<uint32_t>(lt)), value_of(nameBuffer), args[3], args[4]);
 }
 
-int32_t xmlge(const int32_t *args, int32_t) { return get_element(args[0], args[1], args[2], args[3]); }
+int32_t xmlge(std::span<const int32_t> args) { return get_element(args[0], args[1], args[2], args[3]); }
 
-int32_t xmlgena(const int32_t *args, int32_t) {
+int32_t xmlgena(std::span<const int32_t> args) {
     if (!out_count_ok(args[2]))
         return 0;
     store_i16(address(args[2]), 0);
@@ -216,7 +216,7 @@ int32_t xmlgena(const int32_t *args, int32_t) {
     return value_of(text.addr + static_cast<uint32_t>(start));
 }
 
-int32_t xmlgea(const int32_t *args, int32_t) {
+int32_t xmlgea(std::span<const int32_t> args) {
     ScriptString text, name;
     if (!xml_string(args[0], text) || !xml_string(args[1], name))
         return 0;
@@ -232,7 +232,7 @@ int32_t xmlgea(const int32_t *args, int32_t) {
     return value_of(text.addr + static_cast<uint32_t>(a.element));
 }
 
-int32_t xmldea(const int32_t *args, int32_t) {
+int32_t xmldea(std::span<const int32_t> args) {
     ScriptString text, name;
     if (!xml_string(args[0], text) || !xml_string(args[1], name))
         return 0;
@@ -243,7 +243,7 @@ int32_t xmldea(const int32_t *args, int32_t) {
     return value_of(text.addr + static_cast<uint32_t>(a.element));
 }
 
-int32_t xmlsea(const int32_t *args, int32_t) {
+int32_t xmlsea(std::span<const int32_t> args) {
     const int32_t capacity = low16(args[2]);
     ScriptString buffer, text, element, name, value;
     if (!xml_string(args[0], buffer) || !xml_string(args[1], text) || !xml_string(args[3], element) ||

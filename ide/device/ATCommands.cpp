@@ -75,8 +75,9 @@ int ATCommandSendGetResponse(ATCommand &command, int timeout) {
     if (result == 0) {
         // With echo on the reply starts with the command itself.
         const std::string sent = without_line_ends(command.command.text);
-        if (!sent.empty() && response.find(sent) != std::string::npos)
-            response.erase(0, sent.size());
+        const size_t echo = sent.empty() ? std::string::npos : response.find(sent);
+        if (echo != std::string::npos)
+            response.erase(echo, sent.size());
     }
     command.response = DataPacketCreate();
     DataPacketSetText(command.response, response);

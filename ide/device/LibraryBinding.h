@@ -20,7 +20,8 @@ namespace vtxdevice {
     X(DLL_SI_GetKeywordNoEntries) X(DLL_SI_GetKeyword) X(DLL_SI_GetOperatorNoEntries)             \
     X(DLL_SI_GetOperator) X(DLL_SI_SetControllerMode) X(DLL_SI_CreateBuildScript)                 \
     X(DLL_SI_ATCommandOpen) X(DLL_SI_ATCommandSendGetResponse) X(DLL_SI_ATCommandClose)           \
-    X(DLL_SI_COMAvailable) X(DLL_SI_SerialDownload) X(VTX_GetErrorLine) X(VTX_GetErrorMeaning)
+    X(DLL_SI_COMAvailable) X(DLL_SI_SerialDownload) X(VTX_GetErrorLine) X(VTX_GetErrorMeaning)         \
+    X(VTX_CreateBuildScriptLines) X(VTX_SetDiagnosticHandler)
 
 struct LibraryBinding {
 #define VTX_BINDING_MEMBER(name) decltype(&::name) name = nullptr;

@@ -2,9 +2,13 @@
 // and ports that are held.
 #include "device_fixture.h"
 
+#include "runtime/at_channel.h"
+
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vtxtest {
@@ -170,6 +174,75 @@ TEST_F(AtChannel, PortHeldByAnotherProgramCannotBeOpened) {
     waitpid(child, nullptr, 0);
     EXPECT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);   // free again
     EXPECT_EQ(send("AT\r").result, 0);
+}
+
+TEST_F(AtChannel, BytesReadBeforeAFlushDoNotSurviveIt) {
+    // A late "OK" of an earlier command is read by the port reader, which is held up between the
+    // read and the store; meanwhile the next command flushes the ring and is sent. The late bytes
+    // must not be taken as its answer (the peer never answers it).
+    PtyPeer peer(dir.file("COM5"));
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);
+    static std::atomic<bool> entered;
+    entered = false;
+    vtx::serial::set_read_observer([] {
+        if (!entered.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    ASSERT_EQ(write(peer.master(), "OK\r\n", 4), 4);
+    for (int i = 0; i < 200 && !entered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(entered);
+    const Reply r = send("AT\r", 0);
+    vtx::serial::set_read_observer(nullptr);
+    EXPECT_EQ(r.result, 19);
+    EXPECT_EQ(r.text, "");
+    EXPECT_EQ(DLL_SI_ATCommandClose(), 0);
+}
+
+std::vector<std::string> g_diagnostics;
+
+TEST_F(AtChannel, AFailedSendReturnsAtOnceAndDiagnosticsReachTheHandler) {
+    auto modsim = start_modsim();
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);
+    modsim->stop();   // the pseudo-terminal is hung up: writing to it fails
+    g_diagnostics.clear();
+    VTX_SetDiagnosticHandler([](const char *line) { g_diagnostics.emplace_back(line); });
+    testing::internal::CaptureStdout();
+    const auto started = Clock::now();
+    const Reply r = send("AT\r", 5);
+    const auto took = Clock::now() - started;
+    VTX_SetDiagnosticHandler(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // nothing went to standard output
+    EXPECT_EQ(r.result, 19);
+    EXPECT_LT(took, std::chrono::milliseconds(900));   // not the five seconds of the timeout
+    EXPECT_EQ(r.text, "");
+    EXPECT_EQ(r.capacity, 0);
+    ASSERT_GE(g_diagnostics.size(), 2u);
+    EXPECT_EQ(g_diagnostics[0], "Error: " + std::to_string(EIO) + "\n");
+    EXPECT_EQ(g_diagnostics[1], "Unknown Error\n");
+    EXPECT_EQ(DLL_SI_ATCommandClose(), 0);
+    // Without a handler the lines go to standard output again.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_ATCommandOpen(9, "115200"), 15);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nError ", 0), 0u);
+}
+
+TEST_F(AtChannel, AHostThatEndsWithTheChannelOpenEndsCleanly) {
+    // A program that loads the library, opens the channel and ends without closing it: returning
+    // from main, unloading the library, or ending while a thread waits in a command.
+    auto modsim = start_modsim({"--fault", "silent"});
+    const std::string host = std::string(VTX_BINARY_DIR) + "/tests/vtx_channel_host";
+    const std::string library = std::string(VTX_BINARY_DIR) + "/libvtx.so";
+    for (const char *mode : {"exit", "unload", "busy"}) {
+        const auto started = Clock::now();
+        ProcessOptions options;
+        options.timeoutMs = 20000;
+        ProcessResult r = run_process(host, {library, std::to_string(kPort), mode}, options);
+        EXPECT_EQ(r.exitCode, 0) << mode << " signal " << r.signal << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << mode;
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(4)) << mode;   // the busy thread's wait is 5 s
+        EXPECT_EQ(DLL_SI_COMAvailable(kPort), 0) << mode;   // the port was given back
+    }
 }
 
 } // namespace

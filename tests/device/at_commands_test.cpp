@@ -3,6 +3,8 @@
 
 #include "ATCommands.h"
 
+#include <cstring>
+
 namespace vtxtest {
 namespace {
 
@@ -81,6 +83,33 @@ TEST_F(AtCommands, EchoedCommandIsRemovedFromTheReply) {
     c = ATCommandBuild(true, "ATE?");
     EXPECT_EQ(ATCommandSendGetResponse(c), 0);
     EXPECT_EQ(c.response.text, "E: 1OK");
+}
+
+TEST_F(AtCommands, TheEchoIsRemovedWhereItWasFound) {
+    // A library whose reply starts with bytes before the echo (left over from the line).
+    static const char *g_reply = "";
+    LibraryBinding binding = LinkedLibraryBinding();
+    binding.DLL_SI_ATCommandSendGetResponse = [](int32_t, const char *, int32_t, char *response, int16_t *capacity) {
+        std::strcpy(response, g_reply);
+        *capacity = static_cast<int16_t>(std::strlen(g_reply));
+        return int32_t{0};
+    };
+    SetLibrary(binding);
+    struct Case {
+        const char *command, *reply, *response;
+    } cases[] = {
+        {"ATE1", "ATE1OK", "OK"},
+        {"AT+GMM", "xyAT+GMMTB61OK", "xyTB61OK"},
+        {"AT", "OKAT", "OK"},
+        {"AT*E2APC?", "*E2APC: 0,0OK", "*E2APC: 0,0OK"},   // no echo
+    };
+    for (const Case &c : cases) {
+        g_reply = c.reply;
+        ATCommand command = ATCommandBuild(true, c.command);
+        EXPECT_EQ(ATCommandSendGetResponse(command), 0);
+        EXPECT_EQ(command.response.text, c.response) << c.reply;
+    }
+    UseLinkedLibrary();
 }
 
 TEST_F(AtCommands, ErrorKeepsTheRawReply) {

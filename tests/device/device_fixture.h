@@ -9,12 +9,34 @@
 #include "vtx.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace vtxtest {
+
+// A pseudo-terminal linked as a COM port, whose other end (the master) the test holds itself.
+class PtyPeer {
+public:
+    explicit PtyPeer(const std::string &link) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master_, 0);
+        grantpt(master_);
+        unlockpt(master_);
+        std::filesystem::create_symlink(ptsname(master_), link);
+    }
+    ~PtyPeer() { close(master_); }
+    PtyPeer(const PtyPeer &) = delete;
+    PtyPeer &operator=(const PtyPeer &) = delete;
+
+    int master() const { return master_; }
+
+private:
+    int master_ = -1;
+};
 
 class DeviceTest : public ::testing::Test {
 protected:

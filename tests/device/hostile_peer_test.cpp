@@ -49,18 +49,10 @@ TEST_F(HostilePeer, ModuleDisappearsInTheMiddleOfADownload) {
 // A pseudo-terminal whose other end answers every write with the same 97 bytes of garbage.
 class GarbagePeer {
 public:
-    explicit GarbagePeer(const std::string &link) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        grantpt(master_);
-        unlockpt(master_);
-        std::filesystem::create_symlink(ptsname(master_), link);
-        thread_ = std::thread([this] { answer(); });
-    }
+    explicit GarbagePeer(const std::string &link) : pty_(link) { thread_ = std::thread([this] { answer(); }); }
     ~GarbagePeer() {
         stop_ = true;
         thread_.join();
-        close(master_);
     }
 
 private:
@@ -69,12 +61,12 @@ private:
         for (int i = 0; i < 97; ++i)
             garbage[i] = static_cast<uint8_t>(i * 37 + 11);   // includes CR, LF, "C", ACK, NAK, CAN
         while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0 && read(master_, in, sizeof in) > 0)
-                (void)!write(master_, garbage, sizeof garbage);
+            pollfd p{pty_.master(), POLLIN, 0};
+            if (poll(&p, 1, 20) > 0 && read(pty_.master(), in, sizeof in) > 0)
+                (void)!write(pty_.master(), garbage, sizeof garbage);
         }
     }
-    int master_ = -1;
+    PtyPeer pty_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

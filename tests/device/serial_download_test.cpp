@@ -160,6 +160,7 @@ struct FailureCase {
     const char *message;
     bool canSent;        // the host ends the transfer with CAN
     long packet0Sends;   // transmissions of packet 0 (-1: not counted)
+    bool stored = false; // the module stored the script all the same
 };
 
 void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
@@ -181,7 +182,7 @@ TEST_P(SerialDownloadFailure, EndsWithItsMessage) {
     if (c.packet0Sends >= 0) {
         EXPECT_EQ(count_in_log("packet 0"), c.packet0Sends);
     }
-    EXPECT_EQ(stored_image(0).size(), c.faults == std::vector<std::string>{"no-final-ok"} ? 256u : 0u);
+    EXPECT_EQ(stored_image(0).size(), c.stored ? 256u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"EndlessNak", {"nak=1000"}, "\nDownload timed out on block 0\n", true, 11},
                     FailureCase{"NoAnswerToEot", {"mute-eot"}, "\nDownload timed out on EOT\n", true, 1},
                     FailureCase{"EndlessEotNak", {"nak-eot=1000"}, "\nDownload timed out on EOT\n", true, 1},
-                    FailureCase{"NoFinalOk", {"no-final-ok"}, "\nDownload error\n", false, 1}),
+                    // A cancel at the end fails the download even when the module's "OK" follows it.
+                    FailureCase{"ModuleCancelsAtEot", {"can-eot"}, "\nDownload cancelled on EOT\n", false, 1, true},
+                    FailureCase{"NoFinalOk", {"no-final-ok"}, "\nDownload error\n", false, 1, true}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 } // namespace

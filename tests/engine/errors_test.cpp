@@ -47,6 +47,9 @@ TEST(Errors, LineOfTheErrorInTheBuiltFile) {
         {"f(int a)\n{\n  return a;\n}\nmain() {\n  f();\n}\n", 16, 1},   // the parameter list is checked at the definition
         {"main() {\n  prtf(\"a\\nb\");\n  q();\n}\n", 6, 3},
         {"int x = 1;\n\nint y = 1 / 0;\nmain() { }\n", 20, 3},            // errors during the load
+        // a string holding the line-marker byte 0x7F, escaped or as it stands, is no line break
+        {"main() {\n  prtf(\"\\x7f\\x7f\");\n  q();\n}\n", 6, 3},
+        {"main() {\n  prtf(\"\x7f\");\n\n  q();\n}\n", 6, 4},
     };
     for (const Case &c : cases) {
         RunResult r = run_script(c.source);

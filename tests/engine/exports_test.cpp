@@ -82,8 +82,10 @@ TEST(Exports, InterpreterBlockSizes) {
     int16_t h = -1;
     EXPECT_EQ(DLL_SI_CreateInterpreter(&h, 227520, nullptr, nullptr), 0);   // exactly 250000 bytes
     EXPECT_EQ(DLL_SI_DestroyInterpreter(h), 0);
+    h = -7;
     EXPECT_EQ(DLL_SI_CreateInterpreter(&h, 227521, nullptr, nullptr), 7);   // 250004 bytes
     EXPECT_EQ(DLL_SI_CreateInterpreter(&h, -100000, nullptr, nullptr), 7);
+    EXPECT_EQ(h, -7);   // a refused creation writes no handle
     EXPECT_EQ(DLL_SI_CreateInterpreter(nullptr, 100, nullptr, nullptr), 7);
     int16_t all[10];
     for (int i = 0; i < 10; ++i)
@@ -134,7 +136,7 @@ TEST(Exports, NameQueries) {
 
 TEST(Exports, ErrorFlagTurnsScriptErrorsIntoResultCodes) {
     // With a null error callback the load's syntax error is silent and the export reports success.
-    RunResult silent = run_script("int x = ;\nmain() { }\n", RunOptions{false, true, true, {}});
+    RunResult silent = run_script("int x = ;\nmain() { }\n", RunOptions{false, true, true, {}, {}});
     EXPECT_EQ(silent.load, 0);
     RunResult reported = run_script("int x = ;\nmain() { }\n");
     EXPECT_EQ(reported.load, 10);

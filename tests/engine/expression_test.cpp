@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"k = 200; k /= 2;", "k", "228"}, ExprCase{"k = 200; k = k / 2;", "k", "100"},
         ExprCase{"k = 250; k += 10;", "k", "4"}, ExprCase{"k = 7; k %= 260;", "k", "3"},
         ExprCase{"x = 7; x -= 10; x *= 3;", "x", "-9"},
+        // compound assignments wrap at the extremes, for char as for int
+        ExprCase{"k = 1; k += 2147483647;", "k", "0"}, ExprCase{"k = 1; k -= -2147483647 - 1;", "k", "1"},
+        ExprCase{"k = 3; k -= 2147483647;", "k", "4"}, ExprCase{"k = 255; k *= 2147483647;", "k", "1"},
+        ExprCase{"x = 2147483647; x += 1;", "x", "-2147483648"}, ExprCase{"x = -2147483647 - 1; x -= 1;", "x", "2147483647"},
+        ExprCase{"x = 65536; x *= 65536;", "x", "0"}, ExprCase{"x = -2147483647 - 1; x /= -1;", "x", "-2147483648"},
+        ExprCase{"x = -2147483647 - 1; x %= -1;", "x", "0"}, ExprCase{"x = -2147483647 - 1;", "-x", "-2147483648"},
         // pointers: scaled arithmetic, differences, unscaled compound assignment
         ExprCase{"p = a;", "p + 1 == &a[1]", "1"}, ExprCase{"p = a;", "(p + 2) - p", "2"},
         ExprCase{"p = a; x = p; p += 1; y = p;", "y - x", "1"}, ExprCase{"p = a; x = p; p = p + 1; y = p;", "y - x", "4"},

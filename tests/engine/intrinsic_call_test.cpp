@@ -1,6 +1,9 @@
 // Calls of intrinsic and module functions: argument counts, placeholders, results.
 #include "script_runner.h"
 
+#include "engine/intrinsic_table.h"
+#include "runtime/intrinsics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,4 +50,31 @@ TEST(IntrinsicCalls, ArgumentsAreEvaluatedLeftToRight) {
     EXPECT_EQ(output_of("int n;\nnext() { n = n + 1; return n; }\n"
                         "main() { prtf(\"%d%d%d\", next(), next(), next()); }\n"),
               "123");
+}
+
+TEST(IntrinsicCalls, AnInstalledTableIsWhatScriptsCallAndItsFailuresAreErrorThirty) {
+    // A library layer installs the intrinsics. One that reports a failure ends the run with error
+    // 30 once it has returned; the statement after the call does not run.
+    static std::vector<int32_t> seen;
+    seen.clear();
+    static const vtx::IntrinsicEntry table[] = {
+        {"twice", [](std::span<const int32_t> a) { return 2 * a[0]; }, 1, 1, 1, 1, nullptr, nullptr},
+        {"fail",
+         [](std::span<const int32_t> a) {
+             seen.assign(a.begin(), a.end());
+             vtx::report_intrinsic_failure();
+             return 0;
+         },
+         1, 1, 0, 3, nullptr, nullptr},
+    };
+    RunOptions own;
+    own.afterInit = [] { vtx::install_intrinsics(table); };
+    RunResult ok = run_script("int r;\nmain() { r = twice(21); prtf(\"%d\", r); }\n", own);
+    RunResult failed = run_script("main() { int x; x = twice(1); fail(7, 8); x = 1 / 0; }\n", own);
+    vtx::install_intrinsics(vtx::intrinsic::table());
+    EXPECT_EQ(ok.errors, std::vector<int32_t>{6});   // prtf is not in the installed table
+    EXPECT_EQ(failed.errors, std::vector<int32_t>{30});
+    EXPECT_EQ(seen, (std::vector<int32_t>{7, 8}));
+    // Each initialisation installs the library's own table again.
+    EXPECT_EQ(output_of("main() { prtf(\"%d\", slen(\"abc\")); }\n"), "3");
 }

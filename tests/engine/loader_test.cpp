@@ -40,6 +40,15 @@ TEST(Loader, GlobalDeclarations) {
     EXPECT_EQ(output_of("int x = x + 1;\nmain() { prtf(\"%d\", x); }\n"), "1");
 }
 
+TEST(Loader, GlobalsLaidOutAfterACallStartAtZero) {
+    // The call leaves its arguments and its local array in the data area, where the arrays
+    // declared after it are laid out.
+    EXPECT_EQ(output_of("f(int a, int b) { int t[4]; t[0] = 7; t[1] = 8; t[2] = 9; t[3] = 10; return a + b; }\n"
+                        "int x = f(1, 2);\nint arr[6];\nchar s[8];\n"
+                        "main() { prtf(\"%d %d %d %d %d %d %d %d\", x, arr[0], arr[1], arr[2], arr[3], arr[5], s[0], s[7]); }\n"),
+              "3 0 0 0 0 0 0 0");
+}
+
 TEST(Loader, ArraysAreRoundedUpToWholeWords) {
     // char n[5] takes 8 bytes, like char n[8]; char n[4] takes 4.
     EXPECT_EQ(available_stack("char n[5];\nmain() { }\n"), available_stack("char n[8];\nmain() { }\n"));
@@ -85,7 +94,7 @@ TEST(Loader, Errors) {
         {"int big[100000];", 5},
     };
     for (const Case &c : cases) {
-        RunResult r = run_script(std::string(c.source) + "\nmain() { }\n", RunOptions{true, true, false, {}});
+        RunResult r = run_script(std::string(c.source) + "\nmain() { }\n", RunOptions{true, true, false, {}, {}});
         EXPECT_EQ(r.firstError(), c.error) << c.source;
         EXPECT_EQ(r.load, c.error ? 10 : 0) << c.source;
     }

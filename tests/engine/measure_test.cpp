@@ -10,7 +10,7 @@ using namespace vtxtest;
 namespace {
 
 ScriptParameters measure(const std::string &source) {
-    RunResult r = run_script(source, RunOptions{true, true, false, {}});
+    RunResult r = run_script(source, RunOptions{true, true, false, {}, {}});
     EXPECT_EQ(r.parameters, 0) << source;
     return r.params;
 }

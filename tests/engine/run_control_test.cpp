@@ -176,3 +176,36 @@ TEST(RunControl, WritesIntoTheTokenAreaRenameSymbols) {
     old.replace(old.find("%s"), 2, "xyz = 1;");
     EXPECT_EQ(error_of(old), 6);
 }
+
+TEST(RunControl, NamesStayBoundAcrossANameTableReset) {
+    // After 65,536 names the name table starts afresh; a name number taken before that reset must
+    // not be used after it. The script first fills the table cheaply: g's definition is pointed at
+    // a token stream in a data array that declares a local whose name changes on every call. Then
+    // each pass renames a block's local (its declaration and its use, found by their text "qqqqq")
+    // through pointers into the token area, one new name per pass, so that the reset comes inside
+    // the block: either while the local is entered (block first) or at the lookup of its use (a
+    // lookup before the block leaves the name index valid).
+    const std::string head =
+        "char *d, *u;\nchar nm[8], code[16];\ng() { }\n"
+        "find(char *p) { while (1) { if (p[0] == 113) if (p[1] == 113) if (p[2] == 113) if (p[3] == 113)\n"
+        "  if (p[4] == 113) return p; p++; } }\n"
+        "main() {\n int c, sum, *q;\n"
+        " code[0] = 40; code[1] = 41; code[2] = 123; code[3] = 108; code[4] = 73; code[5] = 120;\n"
+        " code[11] = 59; code[12] = 125; q = &g; *q = code;\n"
+        " for (c = 0; c < 64000; c++) {\n"
+        "  code[6] = 97 + c % 26; code[7] = 97 + (c / 26) % 26; code[8] = 97 + (c / 676) % 26;\n"
+        "  code[9] = 97 + (c / 17576) % 26; g();\n }\n"
+        " d = find(\"start\");\n u = find(d + 5);\n nm[0] = 122; nm[4] = 97;\n sum = 0;\n"
+        " for (c = 0; c < 2000; c++) {\n"
+        "  nm[1] = 97 + c % 26; nm[2] = 97 + (c / 26) % 26; nm[3] = 97 + (c / 676) % 26;\n"
+        "  mcpy(d, nm, 5); mcpy(u, nm, 5);\n";
+    const char *passes[] = {
+        "  { int qqqqq; qqqqq = 1; sum += 1; }\n",
+        "  sum += 1; { int qqqqq; qqqqq = 0; }\n",
+    };
+    for (const char *pass : passes) {
+        RunResult r = run_script(head + pass + " }\n prtf(\"%d\", sum);\n}\n");
+        EXPECT_EQ(r.firstError(), 0) << pass;
+        EXPECT_EQ(r.output, "2000") << pass;
+    }
+}

@@ -34,8 +34,9 @@ TEST(Statements, ProgramsProduceTheirOutput) {
         {"f(int n) { int a[3]; a[0] = n; if (n) f(n - 1); prtf(\"%d\", a[0]); } main() { f(3); }", "0123"},
         // global variables keep their values; initialisers run once at load
         {"int n = 40;\nbump() { n = n + 1; return n; }\nint m = bump();\nmain() { prtf(\"%d %d\", n, m); }", "41 41"},
-        // skipped return writes 1 into the return value; a call without return yields it
-        {"f() { if (0) return 5; } main() { prtf(\"%d\", f()); }", "1"},
+        // a skipped return leaves the return value alone: a call that ends without return yields
+        // the value of the most recent return or intrinsic call (here slen's 3)
+        {"f() { if (0) return 5; } main() { slen(\"abc\"); prtf(\"%d\", f()); }", "3"},
         // global char array initialised by a string, arrays of pointers
         {"char s[6] = \"hello\";\nmain() { prtf(\"%s %c\", s, s[1]); }", "hello e"},
         {"main() { int a[3] = {7, 8, 9}; int *p; p = a; prtf(\"%d%d%d\", *p, p[1], a[2]); }", "789"},
@@ -70,6 +71,23 @@ TEST(Statements, ErrorsAtThisLevel) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(error_of(std::string(c.source) + "\n"), c.error) << c.source;
+}
+
+TEST(Statements, ReturnInsideALoopLeavesWithItsValue) {
+    // Leaving a loop passes over its body in skip mode; the return skipped there must not overwrite
+    // the value that was returned.
+    const char *loops[] = {
+        "for (i = 0; i < 3; i++) if (i == 1) return 127;",
+        "for (i = 0; i < 3; i++) { if (i == 1) return 127; }",
+        "for (i = 0; i < 3; i++) { if (i == 1) { return 127; } else if (i == 2) return 9; }",
+        "i = 0; while (i < 3) { if (i == 1) return 127; i++; }",
+        "i = 0; while (i < 3) if (i++ == 1) return 127;",
+        "i = 0; while (1) for (;;) if (i++ == 1) return 127;",
+    };
+    for (const char *loop : loops) {
+        const std::string src = std::string("f() { int i; ") + loop + " return 5; }\nmain() { prtf(\"%d\", f()); }\n";
+        EXPECT_EQ(output_of(src), "127") << loop;
+    }
 }
 
 TEST(Statements, InterpretReturnsZeroAndKeepsGlobalsBetweenRuns) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,6 +74,59 @@ TEST(BuildScript, FiltersTextAndDebugStatements) {
     }
 }
 
+// The line map comes from the same pass: each built line maps to the source line of its first
+// non-blank character (of its line feed when it has none, of the text's end for the last line).
+TEST(BuildScript, LineMapOfTheBuiltFile) {
+    struct MapCase {
+        const char *what;
+        std::string source;
+        std::vector<int32_t> lines;
+        int32_t keepA = 1;
+    } cases[] = {
+        {"lines as they stand", "a;\nb;\n", {1, 2, 3}},
+        {"a comment over two lines", "/* c\n d */ x;\ny;", {2, 3}},
+        {"a comment inside a line", "x; /* a\nb */ y;\n", {1, 3}},
+        {"kept debug statement keeps its lines", "a;\nA_(f(1,\n2));\nx = 1/0;\n", {1, 2, 3, 4, 5}},
+        {"removed debug statement", "a;\nA_(f(1,\n2));\nx = 1/0;\n", {1, 3, 4, 5}, 0},
+        {"CR LF line ends", "a;\r\n\r\nb;", {1, 2, 3}},
+        {"a blank line maps by its line feed", "\t\n x;", {1, 2}},
+        {"nothing left", "/* only */", {1}},
+        {"a removed statement up to the end", "y;\nA_(f(1);\nx;\n", {1, 4}, 0},
+    };
+    vtxtest::TempDir dir;
+    const std::string plain = dir.file("plain.scir"), mapped = dir.file("mapped.scir");
+    for (const MapCase &c : cases) {
+        const auto length = static_cast<int32_t>(c.source.size());
+        ASSERT_EQ(DLL_SI_CreateBuildScript(c.source.data(), length, plain.c_str(), c.keepA, 1, 1), 0) << c.what;
+        std::vector<int32_t> lines(c.source.size() + 2, -1);
+        int32_t count = -1;
+        ASSERT_EQ(VTX_CreateBuildScriptLines(c.source.data(), length, mapped.c_str(), c.keepA, 1, 1, lines.data(),
+                                             static_cast<int32_t>(lines.size()), &count),
+                  0)
+            << c.what;
+        EXPECT_EQ(vtxtest::read_file(mapped), vtxtest::read_file(plain)) << c.what;   // the same built bytes
+        ASSERT_GE(count, 1) << c.what;
+        lines.resize(static_cast<size_t>(count));
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
+TEST(BuildScript, LineMapWithLittleRoomAndBadArguments) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.file("m.scir");
+    int32_t lines[3] = {-1, -1, -1}, count = -1;
+    EXPECT_EQ(VTX_CreateBuildScriptLines("a\nb\nc", 5, out.c_str(), 1, 1, 1, lines, 1, &count), 0);
+    EXPECT_EQ(count, 3);   // every line counted, one entry written
+    EXPECT_EQ(lines[0], 1);
+    EXPECT_EQ(lines[1], -1);
+    EXPECT_EQ(VTX_CreateBuildScriptLines("a\nb", 3, out.c_str(), 1, 1, 1, nullptr, 0, &count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(VTX_CreateBuildScriptLines("a", 1, out.c_str(), 1, 1, 1, lines, 3, nullptr), 20);
+    EXPECT_EQ(VTX_CreateBuildScriptLines("a", 1, out.c_str(), 1, 1, 1, nullptr, 3, &count), 20);
+    EXPECT_EQ(VTX_CreateBuildScriptLines("a", 0, out.c_str(), 1, 1, 1, lines, 3, &count), 20);
+    EXPECT_EQ(count, 0);
+}
+
 TEST(BuildScript, ReadsExactlyLengthBytes) {
     vtxtest::TempDir dir;
     const std::string out = dir.file("part.scir");
@@ -103,6 +157,32 @@ TEST(BuildScript, ReplacesAnExistingFileWhole) {
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(BuildScript, KeepsPermissionsAndSymbolicLinksOfTheBuiltFile) {
+    vtxtest::TempDir dir;
+    // The replaced file keeps its permissions.
+    const std::string own = dir.write("own.scir", "old;\n");
+    ASSERT_EQ(chmod(own.c_str(), 0640), 0);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, own.c_str(), 1, 1, 1), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(vtxtest::read_file(own), "new;");
+
+    // A link stays a link; the file it names (relative to the link's folder) gets the content,
+    // also when it does not exist yet.
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string target = dir.write("real/target.scir", "old;\n");
+    const std::string link = dir.file("link.scir"), dangling = dir.file("dangling.scir");
+    std::filesystem::create_symlink("real/target.scir", link);
+    std::filesystem::create_symlink("real/later.scir", dangling);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, link.c_str(), 1, 1, 1), 0);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("late;", 5, dangling.c_str(), 1, 1, 1), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(vtxtest::read_file(target), "new;");
+    EXPECT_EQ(vtxtest::read_file(dir.file("real/later.scir")), "late;");
 }
 
 TEST(BuildScript, ReportsAFileThatCannotBeCreated) {

@@ -94,9 +94,7 @@ TEST(WildArguments, TextsWithoutTerminatorInTheBlock) {
     const int32_t end = static_cast<int32_t>(range.base + range.size);
     const int32_t t = end - 6;       // "AAAAAA" up to the block's end
     const int32_t out = end - 16;    // room for out values, also unterminated
-    auto call = [](int32_t (*f)(const int32_t *, int32_t), std::vector<int32_t> args) {
-        return f(args.data(), static_cast<int32_t>(args.size()));
-    };
+    auto call = [](int32_t (*f)(std::span<const int32_t>), std::vector<int32_t> args) { return f(args); };
     EXPECT_EQ(call(slen, {t}), 0);
     EXPECT_EQ(call(atoi, {t}), 0);
     EXPECT_EQ(call(scmp, {t, t}), 0);

@@ -36,6 +36,8 @@ RunResult run_script(const std::string &source, const RunOptions &options) {
     TempDir dir;
     const std::string file = dir.write("script.scir", source);
     EngineTables tables;
+    if (options.afterInit)
+        options.afterInit();
     g_result = &result;
     g_options = &options;
     VtxCallback errorCB = options.errorCallback ? on_error : nullptr;

@@ -26,6 +26,7 @@ struct RunOptions {
     bool outputCallback = true;
     bool interpret = true;               // false: stop after the load
     std::function<void(const std::string &)> onOutput;   // called from inside the output callback
+    std::function<void()> afterInit;     // called once the tables exist, before the script is created
 };
 
 struct RunResult {

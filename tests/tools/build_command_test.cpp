@@ -88,8 +88,8 @@ TEST(BuildCommand, ReportsFilesItCannotReadOrWrite) {
 
     result = run_process(vtx_program(), {"build", source, "-o", dir.file("no/folder/a.scir")});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "CreateFile error: 2\n");
-    EXPECT_NE(result.err.find("cannot build"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");   // the library's diagnostic goes to standard error, before the tool's own line
+    EXPECT_EQ(result.err.rfind("CreateFile error: 2\nvtx: cannot build ", 0), 0u) << result.err;
 }
 
 } // namespace

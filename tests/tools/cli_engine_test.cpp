@@ -26,6 +26,36 @@ TEST(CliRun, ScriptErrorsNameFileLineNumberAndMeaning) {
     EXPECT_EQ(r.err, file + ":5: error 20: division or remainder by zero\n");
 }
 
+TEST(CliRun, ErrorsOfASourceAreReportedAtItsLine) {
+    // The build removes the comment's lines (and with --release the debug statement's), so the
+    // error is on another line of the built file than of the source.
+    TempDir dir;
+    const std::string source = dir.write("err.sc", "/* Header comment\n   over three lines\n*/\nmain()\n{\n"
+                                                   "    int x;\n    A_(prtf(\"debug %d\\n\",\n         x));\n"
+                                                   "    x = 1 / 0;\n}\n");
+    const std::string meaning = ": error 20: division or remainder by zero\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string location;
+    } cases[] = {
+        {{}, source + ":9"},
+        {{"--release"}, source + ":9"},
+        {{"--release", "--built-lines"}, source + "ir:6"},
+        {{"--built-lines"}, source + "ir:7"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(source);
+        ProcessResult r = run_process(vtx_program(), args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.location + meaning) << args.size();
+    }
+    // A built file run as it stands is reported at its own lines.
+    ProcessResult built = run_process(vtx_program(), {"run", source + "ir"});
+    EXPECT_EQ(built.err, source + "ir:7" + meaning);
+}
+
 TEST(CliRun, UsageAndFileErrorsExitTwo) {
     TempDir dir;
     EXPECT_EQ(run_process(vtx_program(), {"run"}).exitCode, 2);

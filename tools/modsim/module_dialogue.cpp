@@ -22,7 +22,8 @@ bool starts_with(const std::string &text, const std::string &prefix) { return te
 
 // A whole number 0..limit made of digits only; -1 otherwise.
 int number(const std::string &text, int limit) {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit))
+    const auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), digit))
         return -1;
     int value = std::atoi(text.c_str());
     return value <= limit ? value : -1;

@@ -35,6 +35,7 @@ static const char kHelp[] =
     "                      mute-at=I       give no answer to packet I\n"
     "                      nak-eot=K       answer the first K EOTs with NAK\n"
     "                      mute-eot        give no answer to EOT\n"
+    "                      can-eot         answer EOT with CAN, then end with OK as usual\n"
     "                      no-final-ok     leave out the final OK after a transfer\n"
     "                      error=CMD       answer ERROR to commands starting with CMD\n"
     "                      bare=CMD        answer a bare OK, without information, to CMD\n"
@@ -65,6 +66,8 @@ static bool parse_fault(const std::string &fault, Faults &f) {
         return f.silent = true;
     if (name == "mute-eot" && !hasValue)
         return f.muteEot = true;
+    if (name == "can-eot" && !hasValue)
+        return f.cancelEot = true;
     if (name == "no-final-ok" && !hasValue)
         return f.noFinalOk = true;
     if (name == "ignore-probes")

@@ -14,6 +14,7 @@ struct Faults {
     int cancelAt = -1;               // packet I is answered with CAN
     int muteAt = -1;                 // packet I gets no answer
     bool muteEot = false;            // EOT gets no answer
+    bool cancelEot = false;          // EOT is answered with CAN, and the transfer then ends as usual
     int nakEot = 0;                  // the first K EOTs are answered with NAK
     bool noFinalOk = false;          // no final "OK" after the transfer
     std::vector<std::string> errorOn;  // commands (upper case, prefix match) answered with ERROR

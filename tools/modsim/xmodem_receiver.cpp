@@ -108,7 +108,7 @@ XmodemReceiver::Status XmodemReceiver::end_of_transfer(std::string &out) {
         out += static_cast<char>(xm::kNak);
         return Status::Receiving;
     }
-    out += static_cast<char>(xm::kAck);
+    out += static_cast<char>(faults_.cancelEot ? xm::kCan : xm::kAck);
     return Status::Complete;
 }
 

@@ -34,7 +34,6 @@ int run(const std::vector<std::string> &given) {
         return usage_error(kCommand, error);
     if (args.size() != 1 || args.front().empty())
         return usage_error(kCommand, args.empty() ? "missing COMMAND" : "give exactly one COMMAND (quote it)");
-    FILE *out = results();
     if (vtxdevice::ATCommandCreate(static_cast<int16_t>(options.port), options.baud) != 0) {
         std::fprintf(stderr, "%s\n", vtxdevice::DeviceNotRespondingText(static_cast<int16_t>(options.port)).c_str());
         return kExitDeviceFailure;
@@ -42,8 +41,8 @@ int run(const std::vector<std::string> &given) {
     vtxdevice::ATCommand command = vtxdevice::ATCommandBuild(true, args.front());
     const int result = vtxdevice::ATCommandSendGetResponse(command, options.timeout);
     vtxdevice::ATCommandDestroy();
-    std::fprintf(out, "%s\n", command.response.text.c_str());
-    std::fflush(out);
+    std::printf("%s\n", command.response.text.c_str());
+    std::fflush(stdout);
     if (result != 0) {
         std::fprintf(stderr, "vtx at: no \"OK\" from the module\n");
         return kExitDeviceFailure;

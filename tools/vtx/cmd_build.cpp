@@ -31,6 +31,8 @@ int run_build(const std::vector<std::string> &arguments) {
     std::string error;
     if (!take_build_options(args, options, error))
         return usage_error(kBuild, error);
+    if (options.builtLines)
+        return usage_error(kBuild, "--built-lines is an option of run, tokens, stats and download");
     for (const std::string &arg : args) {
         if (arg.size() > 1 && arg[0] == '-')
             return usage_error(kBuild, "unknown option '" + arg + "'");

@@ -33,8 +33,8 @@ const Command kCommand{"device", "show, activate, run, stop or delete the module
 CommandRegistration registration(kCommand);
 
 int succeed(const std::string &message) {
-    std::fprintf(results(), "%s\n", message.c_str());
-    std::fflush(results());
+    std::printf("%s\n", message.c_str());
+    std::fflush(stdout);
     return kExitOk;
 }
 
@@ -64,7 +64,7 @@ int status() {
     ATCommandDestroy();
     if (!known)
         return fail("Warning: Unable to get active script configuration");
-    FILE *out = results();
+    FILE *out = stdout;
     std::fprintf(out, "Active Script: %s\n", slot == "255" ? "none" : slot.c_str());
     std::fprintf(out, "Running: %s\n", running ? "yes" : "no");
     std::fprintf(out, "Run At Startup: %s\n", startup ? "yes" : "no");
@@ -127,7 +127,6 @@ int run(const std::vector<std::string> &given) {
         return usage_error(kCommand, "--yes belongs to delete");
     if (operation == "delete" && !assumeYes && !isatty(STDIN_FILENO))
         return usage_error(kCommand, "delete asks for confirmation: give --yes when not on a terminal");
-    results();
 
     // Stopping must work while the module is busy: it opens the channel without the probe.
     if (!open_channel(options, operation != "stop"))

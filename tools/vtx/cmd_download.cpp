@@ -32,6 +32,7 @@ const std::string kUsage = std::string(
     "  --activate        make the new script the active script\n"
     "  --run once|startup  run it once, or set it to run at start-up\n"
     "  --release, --disable A[,B,C], -o OUT   build options for a .sc source (see vtx build)\n"
+    "  --built-lines     report a script error at the built file's line, not the source's\n"
     "\n"
     "Exit status: 0 success, 1 the script, the port or the module failed, 2 usage or file error.\n"
     "The "
@@ -61,8 +62,8 @@ int fail(const std::string &message) {
 }
 
 void say(const std::string &message) {
-    std::fprintf(results(), "%s\n", message.c_str());
-    std::fflush(results());
+    std::printf("%s\n", message.c_str());
+    std::fflush(stdout);
 }
 
 int run(const std::vector<std::string> &given) {
@@ -81,13 +82,13 @@ int run(const std::vector<std::string> &given) {
         return usage_error(kCommand, "--run takes once or startup, not '" + runMode + "'");
     if (args.size() != 1 || args.front().empty() || args.front()[0] == '-')
         return usage_error(kCommand, args.empty() ? "missing FILE" : "unexpected argument '" + args.back() + "'");
-    results();
 
     // A .sc source is built first; the engine measures the built file for the header block.
-    const std::string file = prepare_script(args.front(), build);
+    ScriptFile script = prepare_script(args.front(), build);
+    const std::string file = script.engineFile;
     if (file.empty())
         return kExitUsage;
-    EngineSession engine(file);
+    EngineSession engine(std::move(script));
     if (!engine.measure())
         return engine.failure_code();
     const ScriptParameters &parameters = engine.parameters();

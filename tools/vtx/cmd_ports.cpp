@@ -23,15 +23,15 @@ CommandRegistration registration(kCommand);
 int run(const std::vector<std::string> &args) {
     if (!args.empty())
         return usage_error(kCommand, "unexpected argument '" + args.front() + "'");
-    FILE *out = results();
+    // The probe's own diagnostics ("Error 2 opening COM port") say nothing the listing does not.
+    VTX_SetDiagnosticHandler([](const char *) {});
     for (int port = 1; port <= 16; ++port) {
-        silence_library_output();
         const bool available = DLL_SI_COMAvailable(port) == 0;
-        restore_library_output();
-        std::fprintf(out, "COM%-3d %-40s %s\n", port, vtx::serial::port_device_path(port).c_str(),
-                     available ? "available" : "not available");
+        std::printf("COM%-3d %-40s %s\n", port, vtx::serial::port_device_path(port).c_str(),
+                    available ? "available" : "not available");
     }
-    std::fflush(out);
+    VTX_SetDiagnosticHandler(print_library_diagnostic);
+    std::fflush(stdout);
     return kExitOk;
 }
 

@@ -7,24 +7,24 @@ namespace vtxcli {
 namespace {
 
 const char kUsage[] =
-    "Usage: vtx run [--release] [--disable A,B,C] FILE\n"
+    "Usage: vtx run [--release] [--disable A,B,C] [--built-lines] FILE\n"
     "\n"
     "Measures, loads and runs the script FILE; its prtf output goes to standard output as it is\n"
     "produced. A .sc source is built first (Debug keeps every debug statement class, --release\n"
     "drops them all, --disable drops the named classes). Ctrl-C stops the script.\n"
     "\n"
-    "A script error is reported on standard error as FILE:LINE: error N: meaning, where FILE is the\n"
-    "built file the engine read.\n"
+    "A script error is reported on standard error as FILE:LINE: error N: meaning, at the line of\n"
+    "the source FILE; --built-lines names the built file the engine read and its line instead.\n"
     "Exit status: 0 success, 1 script error, 2 usage or file error.\n";
 
 extern const Command kRun;
 
 int run(const std::vector<std::string> &argsIn) {
     int exitCode = kExitOk;
-    const std::string file = script_argument(kRun, argsIn, exitCode);
-    if (file.empty())
+    ScriptFile script = script_argument(kRun, argsIn, exitCode);
+    if (script.engineFile.empty())
         return exitCode;
-    EngineSession session(file);
+    EngineSession session(std::move(script));
     if (!session.measure() || !session.load(print_output) || !session.run())
         return session.failure_code();
     return kExitOk;

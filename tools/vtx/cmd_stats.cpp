@@ -9,25 +9,26 @@ namespace vtxcli {
 namespace {
 
 const char kUsage[] =
-    "Usage: vtx stats [--release] [--disable A,B,C] FILE\n"
+    "Usage: vtx stats [--release] [--disable A,B,C] [--built-lines] FILE\n"
     "\n"
     "Measures and loads the script FILE (a .sc source is built first) and prints the script\n"
     "parameters of the measuring pass, the memory size, the five memory statistics of the loaded\n"
-    "interpreter and its available stack size. The script is not run.\n"
+    "interpreter and its available stack size. The script is not run. A script error is reported\n"
+    "at the source's line (with --built-lines at the built file's).\n"
     "Exit status: 0 success, 1 script error, 2 usage or file error.\n";
 
 extern const Command kStats;
 
 int stats(const std::vector<std::string> &argsIn) {
     int exitCode = kExitOk;
-    const std::string file = script_argument(kStats, argsIn, exitCode);
-    if (file.empty())
+    ScriptFile script = script_argument(kStats, argsIn, exitCode);
+    if (script.engineFile.empty())
         return exitCode;
-    EngineSession session(file);
+    EngineSession session(std::move(script));
     if (!session.measure())
         return session.failure_code();
     const ScriptParameters &p = session.parameters();
-    std::printf("Script: %s\n\n", file.c_str());
+    std::printf("Script: %s\n\n", session.file().c_str());
     std::printf("Script parameters\n");
     std::printf("  No. Of Lines          %d\n", p.lines);
     std::printf("  No. Of Constants      %d\n", p.constants);

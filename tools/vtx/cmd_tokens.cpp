@@ -11,11 +11,13 @@ namespace vtxcli {
 namespace {
 
 const char kUsage[] =
-    "Usage: vtx tokens [--raw] [--release] [--disable A,B,C] FILE\n"
+    "Usage: vtx tokens [--raw] [--release] [--disable A,B,C] [--built-lines] FILE\n"
     "\n"
     "Loads the script FILE (a .sc source is built first) and prints its token stream, one token a\n"
     "line with the source line it came from; --raw prints the bytes of the token buffer instead\n"
-    "(offset, hexadecimal, characters), padding included. The script is not run.\n"
+    "(offset, hexadecimal, characters), padding included. The script is not run. The lines listed\n"
+    "are those of the built file; a script error is reported at the source's line (with\n"
+    "--built-lines at the built file's).\n"
     "Exit status: 0 success, 1 script error, 2 usage or file error.\n";
 
 extern const Command kTokens;
@@ -27,10 +29,10 @@ int tokens(const std::vector<std::string> &argsIn) {
     if (rawBytes)
         args.erase(raw);
     int exitCode = kExitOk;
-    const std::string file = script_argument(kTokens, args, exitCode);
-    if (file.empty())
+    ScriptFile script = script_argument(kTokens, args, exitCode);
+    if (script.engineFile.empty())
         return exitCode;
-    EngineSession session(file);
+    EngineSession session(std::move(script));
     if (!session.measure() || !session.load(nullptr))
         return session.failure_code();
     uint8_t *buffer = nullptr;

@@ -31,4 +31,8 @@ bool wants_help(const std::vector<std::string> &args);
 // Prints "vtx NAME: MESSAGE" and the usage hint to standard error; returns kExitUsage.
 int usage_error(const Command &command, const std::string &message);
 
+// The library's diagnostic lines (serial set-up, download and build messages) go to standard
+// error, so that standard output carries only what a command produces; main installs this handler.
+void print_library_diagnostic(const char *line);
+
 } // namespace vtxcli

@@ -2,8 +2,6 @@
 #include "device_options.h"
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vtxcli {
 
@@ -91,45 +89,6 @@ bool take_device_options(std::vector<std::string> &args, DeviceOptions &options,
         }
     }
     return true;
-}
-
-namespace {
-
-FILE *g_results = nullptr;
-int g_libraryFd = -1;   // where fd 1 pointed before silence_library_output
-
-} // namespace
-
-FILE *results() {
-    if (!g_results) {
-        std::fflush(stdout);
-        int saved = dup(STDOUT_FILENO);
-        if (saved >= 0 && (g_results = fdopen(saved, "w")) != nullptr)
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-        else
-            g_results = stdout;
-    }
-    return g_results;
-}
-
-void silence_library_output() {
-    results();
-    std::fflush(stdout);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0)
-        return;
-    g_libraryFd = dup(STDOUT_FILENO);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-}
-
-void restore_library_output() {
-    std::fflush(stdout);
-    if (g_libraryFd >= 0) {
-        dup2(g_libraryFd, STDOUT_FILENO);
-        close(g_libraryFd);
-        g_libraryFd = -1;
-    }
 }
 
 } // namespace vtxcli

@@ -1,5 +1,4 @@
-// device_options.h - what the device commands of `vtx` share: the port and line options, and
-// the routing of the library's diagnostic lines.
+// device_options.h - what the device commands of `vtx` share: the port and line options.
 #pragma once
 
 #include <cstdio>
@@ -32,14 +31,5 @@ bool take_flag(std::vector<std::string> &args, const std::string &flag);
 // Removes OPTION and its value from args. False with a message when the value is missing.
 bool take_value(std::vector<std::string> &args, const std::string &option, std::string &value, bool &found,
                 std::string &error);
-
-// The library writes its diagnostic lines to the process's standard output. The device commands
-// send them to standard error instead, so that standard output carries only the command's own
-// results, which go to the stream this returns.
-FILE *results();
-
-// Sends the library's lines to /dev/null until restore_library_output() (used by the port scan).
-void silence_library_output();
-void restore_library_output();
 
 } // namespace vtxcli

@@ -2,6 +2,8 @@
 
 #include "command.h"
 
+#include "engine/memory_limits.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -9,7 +11,7 @@ namespace vtxcli {
 
 namespace {
 
-const std::string *g_file = nullptr;   // for the error callback
+const ScriptFile *g_script = nullptr;   // for the error callback
 bool g_errorReported = false;
 volatile std::sig_atomic_t g_running = -1;   // interpreter handle while a script runs
 volatile std::sig_atomic_t g_interrupts = 0;
@@ -20,7 +22,8 @@ void report_error(const CallbackRecord *record) {
     const char *meaning = "unknown error";
     VTX_GetErrorMeaning(record->number, &meaning);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%d: error %d: %s\n", g_file ? g_file->c_str() : "?", line, record->number, meaning);
+    const std::string where = g_script ? g_script->location(line) : "?:" + std::to_string(line);
+    std::fprintf(stderr, "%s: error %d: %s\n", where.c_str(), record->number, meaning);
     g_errorReported = true;
 }
 
@@ -47,8 +50,8 @@ namespace {
 struct sigaction g_previousInterrupt {};
 } // namespace
 
-EngineSession::EngineSession(std::string file) : file_(std::move(file)) {
-    g_file = &file_;
+EngineSession::EngineSession(ScriptFile script) : script_(std::move(script)) {
+    g_script = &script_;
     g_errorReported = false;
     g_interrupts = 0;
     struct sigaction action{};
@@ -63,7 +66,7 @@ EngineSession::~EngineSession() {
         DLL_SI_DestroyInterpreter(interpreter_);
     DLL_SI_DestroyVTX();
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
-    g_file = nullptr;
+    g_script = nullptr;
 }
 
 bool EngineSession::fail(int code, const std::string &message) {
@@ -90,8 +93,9 @@ bool EngineSession::load(VtxCallback output) {
     int16_t interpreter = -1;
     if (DLL_SI_CreateInterpreter(&interpreter, memorySize_, report_error, output) != 0) {
         DLL_SI_DestroyScript(script);
-        return fail(kExitScriptError, "the script needs " + std::to_string(memorySize_ + 22480) +
-                                          " bytes of interpreter memory; at most 250000 are available");
+        return fail(kExitScriptError, "the script needs " + std::to_string(vtx::interpreter_block_size(memorySize_)) +
+                                          " bytes of interpreter memory; at most " +
+                                          std::to_string(vtx::kMaxBlockSize) + " are available");
     }
     interpreter_ = interpreter;
     g_running = interpreter;

@@ -1,6 +1,7 @@
 // engine_session.h - drives the engine in a host's calling order for one command.
 #pragma once
 
+#include "script_input.h"
 #include "vtx.h"
 
 #include <cstdint>
@@ -10,8 +11,9 @@ namespace vtxcli {
 
 class EngineSession {
 public:
-    // `file` is the file the engine reads; errors are reported as "FILE:LINE: error N: meaning".
-    explicit EngineSession(std::string file);
+    // The engine reads script.engineFile; errors are reported as "FILE:LINE: error N: meaning" at
+    // the script's location for that line (the source's line for a built source).
+    explicit EngineSession(ScriptFile script);
     ~EngineSession();
     EngineSession(const EngineSession &) = delete;
     EngineSession &operator=(const EngineSession &) = delete;
@@ -23,6 +25,7 @@ public:
     // Interpret the loaded program; Ctrl-C requests a stop while it runs.
     bool run();
 
+    const std::string &file() const { return file_; }
     const ScriptParameters &parameters() const { return params_; }
     int32_t memory_size() const { return memorySize_; }
     int16_t interpreter() const { return interpreter_; }
@@ -33,7 +36,8 @@ public:
 private:
     bool fail(int code, const std::string &message);
 
-    std::string file_;
+    ScriptFile script_;
+    const std::string &file_ = script_.engineFile;
     ScriptParameters params_{};
     int32_t memorySize_ = 0;
     int16_t interpreter_ = -1;

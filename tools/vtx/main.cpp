@@ -31,6 +31,12 @@ int usage_error(const Command &command, const std::string &message) {
     return kExitUsage;
 }
 
+void print_library_diagnostic(const char *line) {
+    std::fflush(stdout);
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}
+
 static void print_overview(FILE *out) {
     std::fprintf(out, "Usage: vtx COMMAND [OPTIONS] [ARGS]\n\n"
                       "Builds, runs and inspects VTX scripts, and talks to the GSM module.\n\nCommands:\n");
@@ -44,6 +50,7 @@ static void print_overview(FILE *out) {
 int main(int argc, char **argv) {
     using namespace vtxcli;
     vtxdevice::UseLinkedLibrary();
+    VTX_SetDiagnosticHandler(print_library_diagnostic);
     if (argc < 2) {
         print_overview(stderr);
         return kExitUsage;

@@ -5,6 +5,7 @@
 
 #include "vtx.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -69,6 +70,8 @@ bool take_build_options(std::vector<std::string> &args, BuildOptions &options, s
             }
             if (!parse_classes(list, options, error))
                 return false;
+        } else if (arg == "--built-lines") {
+            options.builtLines = true;
         } else if (arg == "-o") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = "-o needs the name of the built file";
@@ -87,7 +90,14 @@ std::string built_name(const std::string &path, const BuildOptions &options) {
     return options.output.empty() ? path + "ir" : options.output;
 }
 
-bool build_file(const std::string &source, const std::string &built, const BuildOptions &options) {
+std::string ScriptFile::location(int32_t line) const {
+    if (line >= 1 && static_cast<size_t>(line) <= sourceLines.size())
+        return source + ":" + std::to_string(sourceLines[static_cast<size_t>(line) - 1]);
+    return engineFile + ":" + std::to_string(line);
+}
+
+bool build_file(const std::string &source, const std::string &built, const BuildOptions &options,
+                std::vector<int32_t> *sourceLines) {
     std::error_code ignored;
     const auto sourcePath = std::filesystem::weakly_canonical(source, ignored);
     if (!sourcePath.empty() && sourcePath == std::filesystem::weakly_canonical(built, ignored)) {
@@ -114,40 +124,52 @@ bool build_file(const std::string &source, const std::string &built, const Build
         std::fprintf(stderr, "vtx: %s is too large to build\n", source.c_str());
         return false;
     }
-    const int32_t result = DLL_SI_CreateBuildScript(text.data(), static_cast<int32_t>(text.size()), built.c_str(),
-                                                    keep_flag(options.release, options.disableA),
-                                                    keep_flag(options.release, options.disableB),
-                                                    keep_flag(options.release, options.disableC));
+    // The built file never has more lines than the source: one map entry per line feed, plus one.
+    std::vector<int32_t> lines(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    int32_t lineCount = 0;
+    const int32_t result = VTX_CreateBuildScriptLines(
+        text.data(), static_cast<int32_t>(text.size()), built.c_str(), keep_flag(options.release, options.disableA),
+        keep_flag(options.release, options.disableB), keep_flag(options.release, options.disableC), lines.data(),
+        static_cast<int32_t>(lines.size()), &lineCount);
+    if (result == 0 && sourceLines) {
+        lines.resize(static_cast<size_t>(lineCount));
+        *sourceLines = std::move(lines);
+    }
     if (result != 0) {
-        std::fflush(stdout);  // the library's own message comes first
         std::fprintf(stderr, "vtx: cannot build %s into %s\n", source.c_str(), built.c_str());
         return false;
     }
     return true;
 }
 
-std::string prepare_script(const std::string &path, const BuildOptions &options) {
-    if (!ends_with(path, ".sc"))
-        return path;
+ScriptFile prepare_script(const std::string &path, const BuildOptions &options) {
+    ScriptFile script;
+    script.source = path;
+    if (!ends_with(path, ".sc")) {
+        script.engineFile = path;
+        return script;
+    }
     const std::string built = built_name(path, options);
-    return build_file(path, built, options) ? built : std::string();
+    if (build_file(path, built, options, options.builtLines ? nullptr : &script.sourceLines))
+        script.engineFile = built;
+    return script;
 }
 
-std::string script_argument(const Command &command, std::vector<std::string> args, int &exitCode) {
+ScriptFile script_argument(const Command &command, std::vector<std::string> args, int &exitCode) {
     BuildOptions build;
     std::string error;
     if (!take_build_options(args, build, error)) {
         exitCode = usage_error(command, error);
-        return "";
+        return {};
     }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
         exitCode = usage_error(command, args.empty() ? "a script file is required" : "expected one script file");
-        return "";
+        return {};
     }
-    std::string file = prepare_script(args[0], build);
-    if (file.empty())
+    ScriptFile script = prepare_script(args[0], build);
+    if (script.engineFile.empty())
         exitCode = kExitUsage;
-    return file;
+    return script;
 }
 
 } // namespace vtxcli

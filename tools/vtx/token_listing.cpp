@@ -1,5 +1,8 @@
 #include "token_listing.h"
 
+#include "engine/nibble.h"
+#include "engine/tokens.h"
+
 #include <cctype>
 #include <string>
 
@@ -7,37 +10,18 @@ namespace vtxcli {
 
 namespace {
 
-// Text shown for a token code without text of its own.
+// Text shown for a token code without text of its own: the keyword or operator it stands for.
 const char *code_text(uint8_t code) {
-    switch (code) {
-    case 'b': return "break";
-    case 'c': return "char";
-    case 'e': return "else";
-    case 'f': return "for";
-    case 'i': return "if";
-    case 'l': return "int";
-    case 'r': return "return";
-    case 'w': return "while";
-    case 'P': return "++";
-    case 'D': return "--";
-    case 'E': return "==";
-    case 'N': return "!=";
-    case 'G': return ">=";
-    case 'L': return "<=";
-    case 'A': return "+=";
-    case 'B': return "-=";
-    case 'M': return "*=";
-    case 'V': return "/=";
-    case 'R': return "%=";
-    case 'Y': return "<<";
-    case 'Z': return ">>";
-    case '&': return "&&";
-    case '|': return "||";
-    case 0x40: return "&";
-    case '$': return "|";
-    case 0xFF: return "end of script";
-    default: return nullptr;
-    }
+    using namespace vtx::tok;
+    if (code == kEnd)
+        return "end of script";
+    for (const NameEntry &k : kKeywords)
+        if (k.code == code && code != kLine && k.text[0])
+            return k.text;
+    for (const NameEntry &o : kOperators)
+        if (o.code == code && o.text[0])
+            return o.text;
+    return nullptr;
 }
 
 std::string quoted(const uint8_t *p, const uint8_t *end) {
@@ -70,7 +54,7 @@ void print_token_list(FILE *out, const uint8_t *stream, int32_t length) {
     const uint8_t *end = stream + length;
     for (const uint8_t *p = stream; p < end;) {
         const uint8_t code = *p;
-        if (code == 0x7F) {
+        if (code == vtx::tok::kLine) {
             ++line;
             ++p;
             continue;
@@ -82,14 +66,12 @@ void print_token_list(FILE *out, const uint8_t *stream, int32_t length) {
         while (after < end && *after)
             ++after;
         std::string shown;
-        if (code == 'I') {
+        if (code == vtx::tok::kIdentifier) {
             shown = "identifier " + std::string(text, after);
-        } else if (code == 'S') {
+        } else if (code == vtx::tok::kString) {
             shown = "string " + quoted(text, after);
-        } else if (code == 'C') {
-            uint32_t value = 0;
-            for (const uint8_t *q = text; q < after && *q >= 0x30 && *q <= 0x3F; ++q)
-                value = (value << 4) | (*q & 0xF);
+        } else if (code == vtx::tok::kConstant) {
+            const uint32_t value = vtx::nibble_decode(text, after);
             shown = "constant " + std::to_string(static_cast<int32_t>(value)) + "  (nibbles \"" +
                     std::string(text, after) + "\")";
         } else if (const char *t = code_text(code)) {
@@ -98,12 +80,12 @@ void print_token_list(FILE *out, const uint8_t *stream, int32_t length) {
             shown = std::string(1, printable);
         }
         std::fprintf(out, "%5d %6ld  %02X %c %s\n", line, offset, code, printable, shown.c_str());
-        if (code == 0xFF) {
+        if (code == vtx::tok::kEnd) {
             std::fprintf(out, "%5s %6ld  padding, %ld bytes\n", "", static_cast<long>(p + 1 - stream),
                          static_cast<long>(end - p - 1));
             return;
         }
-        p = (code == 'I' || code == 'S' || code == 'C') ? std::min(after + 1, end) : p + 1;
+        p = vtx::tok::has_text(code) ? std::min(after + 1, end) : p + 1;
     }
 }
 
