@@ -1,78 +1,22 @@
 // EngineSession.cpp - the build and the engine's calling order for one command.
 #include "EngineSession.h"
 
+#include "DiagnosticLines.h"
 #include "LibraryBinding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vtxdevice {
 
 namespace {
-
-// The library writes its build messages to the process's standard output. This collects what it
-// writes during one call, so that the message can be shown where the user looks: standard output
-// goes to a pipe for the duration and is restored afterwards. Only the library writes to standard
-// output while a build runs (one engine command at a time).
-class LibraryLineCapture {
-public:
-    LibraryLineCapture() {
-        std::fflush(stdout);
-        if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
-            return;
-        saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (saved_ < 0 || dup2(pipe_[1], STDOUT_FILENO) < 0) {
-            closeAll();
-            return;
-        }
-        active_ = true;
-    }
-    ~LibraryLineCapture() { finish(); }
-    LibraryLineCapture(const LibraryLineCapture &) = delete;
-    LibraryLineCapture &operator=(const LibraryLineCapture &) = delete;
-
-    // Restores standard output and returns what was written meanwhile, without its line ends.
-    std::string finish() {
-        if (!active_)
-            return {};
-        active_ = false;
-        std::fflush(stdout);
-        std::clearerr(stdout);   // a full pipe makes the write fail: the message is cut, nothing blocks
-        dup2(saved_, STDOUT_FILENO);
-        closeFd(pipe_[1]);
-        std::string text;
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = read(pipe_[0], buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-        closeAll();
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        return text;
-    }
-
-private:
-    static void closeFd(int &fd) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-    void closeAll() {
-        closeFd(pipe_[0]);
-        closeFd(pipe_[1]);
-        closeFd(saved_);
-    }
-
-    int pipe_[2] = {-1, -1};
-    int saved_ = -1;
-    bool active_ = false;
-};
 
 // "CreateFile error: 21" becomes "CreateFile error: 21 (Is a directory)".
 std::string withSystemReason(const std::string &message) {
@@ -107,6 +51,25 @@ private:
     EngineSession *previous_;
 };
 
+// The line map of each built file's last build (built line k comes from source line map[k - 1]),
+// for the sessions that run it, on whichever thread.
+std::mutex g_lineMapsLock;
+std::map<std::string, std::vector<int32_t>> g_lineMaps;
+
+void rememberLineMap(const std::string &builtFile, std::vector<int32_t> map) {
+    std::lock_guard<std::mutex> lock(g_lineMapsLock);
+    if (map.empty())
+        g_lineMaps.erase(builtFile);
+    else
+        g_lineMaps[builtFile] = std::move(map);
+}
+
+std::vector<int32_t> lineMapOf(const std::string &builtFile) {
+    std::lock_guard<std::mutex> lock(g_lineMapsLock);
+    const auto found = g_lineMaps.find(builtFile);
+    return found == g_lineMaps.end() ? std::vector<int32_t>() : found->second;
+}
+
 constexpr int32_t kLargestBlock = 250000;
 constexpr int32_t kFixedInterpreterRoom = 2000 + 20480;
 
@@ -138,15 +101,29 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
         result.message = "the script is too large to build";
         return result;
     }
-    LibraryLineCapture capture;
-    const int32_t code = Library().DLL_SI_CreateBuildScript(text.data(), static_cast<int32_t>(text.size()),
-                                                            builtFile.c_str(), flags.a, flags.b, flags.c);
-    const std::string said = capture.finish();
+    // The built file never has more lines than the text has line feeds plus one.
+    std::vector<int32_t> map(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    int32_t lines = 0;
+    std::string said;
+    int32_t code = 0;
+    {
+        DiagnosticCollector collect([&said](const std::string &line) { said += line; });
+        code = Library().VTX_CreateBuildScriptLines(text.data(), static_cast<int32_t>(text.size()), builtFile.c_str(),
+                                                    flags.a, flags.b, flags.c, map.data(),
+                                                    static_cast<int32_t>(map.size()), &lines);
+    }
     if (code == 0) {
+        map.resize(static_cast<std::size_t>(std::clamp<int32_t>(lines, 0, static_cast<int32_t>(map.size()))));
+        rememberLineMap(builtFile, std::move(map));
         result.ok = true;
         return result;
     }
+    rememberLineMap(builtFile, {});
     removeStaleBuiltFile(builtFile);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
+        said.pop_back();
+    while (!said.empty() && (said.front() == '\n' || said.front() == '\r'))
+        said.erase(0, 1);
     if (!said.empty())
         result.message = withSystemReason(said);
     else if (text.empty())
@@ -156,13 +133,14 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
     return result;
 }
 
-EngineSession::EngineSession(std::string builtFile) : file_(std::move(builtFile)) {}
+EngineSession::EngineSession(std::string builtFile) : file_(std::move(builtFile)), lineMap_(lineMapOf(file_)) {}
 
 EngineSession::~EngineSession() { release(); }
 
-int32_t EngineSession::sourceLine(int32_t builtLine) {
-    // Wire the build's line map here once the binding table carries it (BindingHasLineMap).
-    return builtLine;
+int32_t EngineSession::sourceLine(int32_t builtLine) const {
+    if (builtLine >= 1 && static_cast<std::size_t>(builtLine) <= lineMap_.size())
+        return lineMap_[static_cast<std::size_t>(builtLine) - 1];
+    return builtLine;   // a file built elsewhere: its own lines are all there is
 }
 
 bool EngineSession::fail(std::string message) {

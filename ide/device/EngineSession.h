@@ -42,8 +42,10 @@ struct BuildResult {
     std::string message;   // why the build failed, for the user; empty on success
 };
 
-// Builds `text` into `builtFile`. On failure the built file of an earlier build is deleted, so that
-// nothing runs, tokenises or downloads a stale file, and the library's own message is returned.
+// Builds `text` into `builtFile` and keeps the build's line map for the sessions of that file. On
+// failure the built file of an earlier build is deleted, so that nothing runs, tokenises or
+// downloads a stale file, and the library's own message is returned (when the host routes the
+// library's diagnostic lines, DiagnosticLines.h; otherwise the library prints it).
 BuildResult BuildScript(std::string_view text, const std::string &builtFile, const KeepFlags &flags);
 
 // ---- running ----
@@ -99,9 +101,10 @@ public:
     const std::string &failure() const { return failure_; }
 
     // The source line of a line of the built file. The build removes comments and debug
-    // statements, so the two differ once a removed part spans a line feed. The library's line map
-    // is not among the exports yet: until it is, this returns the built file's line unchanged.
-    static int32_t sourceLine(int32_t builtLine);
+    // statements, so the two differ once a removed part spans a line feed; the map of the file's
+    // last build (BuildScript) says where each built line came from. A file built elsewhere has
+    // no map: its lines are given unchanged.
+    int32_t sourceLine(int32_t builtLine) const;
 
 private:
     friend struct SessionCallbacks;
@@ -117,11 +120,7 @@ private:
     std::atomic<int32_t> interpreter_{-1};
     std::optional<ScriptError> error_;
     std::string failure_;
+    std::vector<int32_t> lineMap_;
 };
-
-// True once the binding table carries the build's line-map export, so that script errors can name
-// the line of the source rather than the built file's line.
-template <typename Binding>
-concept BindingHasLineMap = requires(Binding binding) { binding.VTX_GetSourceLine; };
 
 } // namespace vtxdevice

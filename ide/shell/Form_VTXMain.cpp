@@ -2,6 +2,7 @@
 #include "Form_VTXMain.h"
 
 #include "DeviceController.h"
+#include "DiagnosticLines.h"
 #include "Dialogs.h"
 #include "Form_About.h"
 #include "Form_Script.h"
@@ -58,6 +59,7 @@ Form_VTXMain::~Form_VTXMain() {
     for (Form_Script *script : findChildren<Form_Script *>())
         disconnect(script, nullptr, this, nullptr);
     disconnect(m_mdiArea, nullptr, this, nullptr);
+    vtxdevice::SetDefaultDiagnosticSink({});
     delete m_printer;
 }
 
@@ -108,6 +110,17 @@ void Form_VTXMain::loadLibrary(const QStringList &candidates) {
     m_libraryLoaded = result.ok;
     if (result.ok) {
         vtxdevice::SetLibrary(result.binding);
+        // The library's own messages (download, serial set-up) appear in the output window.
+        vtxdevice::InstallDiagnosticRouting();
+        vtxdevice::SetDefaultDiagnosticSink([window = QPointer<Form_VTXMain>(this)](const std::string &line) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [window, text = QString::fromStdString(line)] {
+                    if (window)
+                        window->outputWindow()->appendOutput(text);
+                },
+                Qt::QueuedConnection);
+        });
         return;
     }
     vtxdevice::SetLibrary(vtxdevice::LibraryBinding{});

@@ -1,6 +1,7 @@
 // Tests of the engine session shared by the IDE and the command-line tool: the keep flags of a
 // build, a failed build, the engine's calling order with every handle released, script errors with
 // their line and meaning, output, and a stop from another thread.
+#include "DiagnosticLines.h"
 #include "EngineSession.h"
 #include "LinkedLibrary.h"
 #include "script_runner.h"
@@ -26,7 +27,10 @@ using vtxdevice::KeepFlagsFor;
 
 class EngineSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override { vtxdevice::UseLinkedLibrary(); }
+    void SetUp() override {
+        vtxdevice::UseLinkedLibrary();
+        vtxdevice::InstallDiagnosticRouting();   // as the IDE does: a build's message reaches its result
+    }
 
     // Builds `source` with every debug class kept and returns the built file.
     std::string built(const std::string &name, const std::string &source) {

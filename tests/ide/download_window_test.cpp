@@ -2,6 +2,7 @@
 // active with its progress, activation and run; choosing the active slot; Cancel in the middle of a
 // transfer; a module that keeps answering NAK; a script that cannot be measured; a settings change
 // that reopens the window; and the percentage's format.
+#include "OutputWindow.h"
 #include "DeviceController.h"
 #include "DeviceWorker.h"
 #include "Form_Communication.h"
@@ -196,6 +197,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
         QCOMPARE(session.answers.messages, QStringList{QStringLiteral("Error Downloading Script AT Channel TimeOut")});
         QVERIFY(!ports.log().contains(QStringLiteral("AT*E2APD=3,1")));
+        // The library's own line says what happened, in the output window.
+        QTRY_VERIFY(main->outputWindow()->outputText().contains(QStringLiteral("Download timed out on block 0")));
     }
 
     void aScriptThatCannotBeMeasuredIsNotSent() {

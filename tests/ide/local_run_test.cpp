@@ -214,8 +214,6 @@ private slots:
     }
 
     void errorLineCountsSourceLines() {
-        if constexpr (!vtxdevice::BindingHasLineMap<vtxdevice::LibraryBinding>)
-            QSKIP("needs the build's line map");
         Session session;
         auto main = StartMain();
         Form_Script *script = OpenScript(main.get(), session, "mapped.sc",
