@@ -2,7 +2,10 @@
 #include "Form_VTXMain.h"
 
 #include "Dialogs.h"
+#include "FindReplace.h"
+#include "FormatText.h"
 #include "Form_About.h"
+#include "Form_Format.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
 #include "OutputWindow.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -81,13 +85,18 @@ void Form_VTXMain::load(const Options &options) {
     debug->addItems({QStringLiteral("A_("), QStringLiteral("B_("), QStringLiteral("C_(")});
     debug->setCurrentIndex(0);
 
+    new FindReplace(this);
+    FormatText::RestoreOrCreateCategories();
+
     txtOutputWindow->setReadOnly(true);
     Form_FormatObj_DoApplyFormattingToOutputWindow();
+    new Form_Format(this);
 
     NewScriptWindow(QStringLiteral("Script "));
     m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
     FillIntrinsicList();
     FillKeywordList();
+    Form_FormatObj_DoApplyFormattingToScript();   // the first window colours the names just read
     SetWorkspaceBackground(true);
 
     if (options.restoreSession)
@@ -265,9 +274,13 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
 
 void Form_VTXMain::saveCommunicationSettingsLine() {}
 
-void Form_VTXMain::saveFormatCategories() {}
+void Form_VTXMain::saveFormatCategories() { FormatText::RegistryOpSaveCategoryList(); }
 
-void Form_VTXMain::unloadDialogs() {}
+void Form_VTXMain::unloadDialogs() {
+    for (const char *name : {"Form_Format", "Form_VTXFind"})
+        if (auto *dialog = findChild<QDialog *>(QLatin1String(name)))
+            dialog->hide();
+}
 
 // ---- ScriptHost ----
 

@@ -2,6 +2,7 @@
 // background pictures.
 #include "Form_VTXMain.h"
 
+#include "FormatText.h"
 #include "Form_Script.h"
 #include "OutputWindow.h"
 #include "Strings.h"
@@ -51,15 +52,6 @@ QWidget *panel(const QString &name, QLabel *title, QWidget *content, QWidget *pa
     layout->addWidget(title);
     layout->addWidget(content, 1);
     return widget;
-}
-
-// The number of a background pattern: 0 for "None", else the number in its last two characters.
-int patternNumber(const QString &pattern) {
-    if (pattern == QLatin1String("None"))
-        return 0;
-    bool ok = false;
-    const int number = pattern.right(2).trimmed().toInt(&ok);
-    return ok && number >= 1 && number <= 33 ? number : 0;
 }
 
 } // namespace
@@ -192,7 +184,7 @@ QString Form_VTXMain::settingsText() const { return m_settingsPanel->text(); }
 
 QString Form_VTXMain::SetWorkspaceBackground(bool show) {
     Strings::Trace(QStringLiteral("SetWorkspaceBackground"));
-    const int number = patternNumber(m_backgroundPattern);
+    const int number = FormatText::PatternNumber(m_backgroundPattern);
     const QString path = dataPath(QStringLiteral("Res/BackGrounds/%1.bmp").arg(number));
     if (show) {
         const QPixmap picture(path);
@@ -207,7 +199,7 @@ QString Form_VTXMain::SetWorkspaceBackground(bool show) {
 void Form_VTXMain::TilePanelBackground(QWidget *panelWidget) {
     if (!panelWidget)
         return;
-    const int number = patternNumber(m_backgroundPattern);
+    const int number = FormatText::PatternNumber(m_backgroundPattern);
     QPalette palette = panelWidget->palette();
     const QBrush plain = QApplication::palette().brush(QPalette::Window);
     QBrush brush = plain;
@@ -247,7 +239,9 @@ void Form_VTXMain::Form_FormatObj_DoApplyFormattingToScript() {
 
 void Form_VTXMain::Form_FormatObj_DoApplyFormattingToOutputWindow() {
     Strings::Trace(QStringLiteral("Form_FormatObj_DoApplyFormattingToOutputWindow"));
+    FormatText::ApplyToView(txtOutputWindow, FormatText::kOutputWindow);
     SetWorkspaceBackground(true);
+    emit formatsChanged();
 }
 
 // ---- window arrangement ----
