@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -372,15 +374,16 @@ QWidget *Form_Format::createBackgroundTab() {
                                            QStringLiteral("Background Pattern on Source Window:"), page);
     picBackground = new PatternPreview(page);
 
-    auto *grid = new QGridLayout(page);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    grid->addWidget(lblbackgroundPic, 0, 0);
-    grid->addWidget(cboPattern, 0, 1, Qt::AlignLeft);
-    grid->addWidget(chkBackSourceWindow, 1, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(picBackground, 2, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(2, 1);
+    auto *patternRow = new QHBoxLayout;
+    patternRow->setSpacing(10);
+    patternRow->addWidget(lblbackgroundPic);
+    patternRow->addWidget(cboPattern);
+    patternRow->addStretch(1);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(8);
+    layout->addLayout(patternRow);
+    layout->addWidget(chkBackSourceWindow, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->addWidget(picBackground, 1);
 
     connect(cboPattern, &QComboBox::activated, this, &Form_Format::patternChosen);
     connect(chkBackSourceWindow, &QCheckBox::clicked, this, &Form_Format::backgroundOnSourceClicked);
@@ -397,10 +400,17 @@ QWidget *Form_Format::createBuildTab() {
     QCheckBox **targets[] = {&chkDebug_A, &chkDebug_B, &chkDebug_C};
     for (int i = 0; i < 3; ++i) {
         *targets[i] = leftTextCheckBox(QLatin1String(kDebugClasses[i].name), QLatin1String(kDebugClasses[i].caption), frame);
-        boxes->addWidget(*targets[i], 0, Qt::AlignLeft);
+        boxes->addWidget(*targets[i], 0, Qt::AlignLeft | Qt::AlignAbsolute);
     }
+    auto *hint = new QLabel(QStringLiteral("A Debug build keeps the statements A_( ... ), B_( ... ) and C_( ... ) of "
+                                           "each class not disabled here; a Release build drops them all."),
+                            page);
+    hint->setObjectName(QStringLiteral("lblReleaseSettingsHint"));
+    hint->setWordWrap(true);
+    hint->setForegroundRole(QPalette::PlaceholderText);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(frame);
+    layout->addWidget(hint);
     layout->addStretch(1);
     return page;
 }
@@ -412,10 +422,15 @@ void Form_Format::showEvent(QShowEvent *event) {
         load();
     QDialog::showEvent(event);
     if (!m_placed) {
-        // The first showing centres the dialog on its owner.
+        // The first showing centres the dialog on its owner, inside the owner's screen.
         m_placed = true;
-        const QRect owner = m_main->frameGeometry();
-        move(owner.center() - QPoint(width() / 2, height() / 2));
+        QPoint at = m_main->frameGeometry().center() - QPoint(width() / 2, height() / 2);
+        if (const QScreen *screen = m_main->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.setX(qMax(area.left(), qMin(at.x(), area.right() - width())));
+            at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - height())));
+        }
+        move(at);
     }
 }
 
@@ -519,6 +534,9 @@ void Form_Format::updateSample() {
     shown.foreColour = ValueFromColour(PicMseColor->colour());
     shown.backColour = ValueFromColour(PicMseColorR->colour());
     ApplyFontInfo(txtSample, shown);
+    // The sample line in the middle of its box.
+    const int free = txtSample->viewport()->height() - QFontMetrics(txtSample->font()).lineSpacing();
+    txtSample->document()->setDocumentMargin(qMax(2, free / 2));
 }
 
 QString Form_Format::currentCategory() const { return cbocategory->currentText(); }

@@ -184,6 +184,7 @@ QString Form_Script::text() const { return rtftext->text(); }
 void Form_Script::setText(const QString &text) {
     updateChangeNotices(text.size());
     rtftext->setText(text);
+    m_lineCount = rtftext->lines();
     rtftext->setCursorPosition(0, 0);
     setModified(false);
     updateStatusLine();

@@ -230,18 +230,19 @@ bool RegistryOpRestoreCategoryList() {
     list.clear();
     if (count <= 0)
         return false;
-    for (qint32 i = 1; i <= qMin(count, kMaxCategories); ++i) {
+    // The stored entries are numbered without gaps: the first missing one ends a list whose count
+    // says more.
+    for (qint32 i = 1; i <= qMin(count, kMaxCategories) && Registry::HasSetting(kRoot, key, QString::number(i)); ++i) {
         FormatCategory category;
         category.name = Registry::GetSettingString(kRoot, key, QString::number(i));
         if (category.name.isEmpty())
             continue;   // a category without a name cannot be addressed, and its key would be the list's
         const QString categoryKey = subKey(key, category.name);
         const qint32 elements = Registry::GetSettingLong(kRoot, categoryKey, QStringLiteral("categorySubSize"), 0);
-        for (qint32 j = 1; j <= qMin(elements, kMaxElements); ++j) {
+        for (qint32 j = 1; j <= qMin(elements, kMaxElements) && Registry::HasSetting(kRoot, categoryKey, QString::number(j));
+             ++j) {
             FormatElement element;
             element.name = Registry::GetSettingString(kRoot, categoryKey, QString::number(j));
-            if (element.name.isEmpty())
-                continue;
             const QString elementKey = subKey(categoryKey, element.name);
             FontInfo &font = element.font;
             font.bold = Registry::GetSettingLong(kRoot, elementKey, QStringLiteral("FontInfoBold"), 0) != 0;

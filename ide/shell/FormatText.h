@@ -83,7 +83,8 @@ FontInfo DefaultFontInfo(const QString &category, const QString &element);
 // ---- stored list ----
 void RegistryOpSaveCategoryList();
 // Reads the stored list; false when nothing is stored (a count of 0 or less). Counts are cut to the
-// limits above; categories and elements without a name are skipped.
+// limits above and to the entries actually stored; a category without a name is skipped (its key
+// would be the list's own).
 bool RegistryOpRestoreCategoryList();
 // The load step: restores the list, or creates and stores the defaults when nothing is stored;
 // a stored list that lacks one of the three named categories gets its default and is stored.

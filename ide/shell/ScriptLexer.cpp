@@ -111,11 +111,19 @@ void ScriptLexer::invalidate() {
     }
 }
 
-int ScriptLexer::styleAt(int position) const {
+int ScriptLexer::styleAt(int position) {
     QsciScintilla *view = editor();
     if (!view)
         return Default;
-    view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, static_cast<long>(position + 1));
+    // As the editor asks for styles: from the start of the line where styling stopped.
+    const long endStyled = view->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    if (endStyled <= position) {
+        const long from = view->SendScintilla(
+            QsciScintillaBase::SCI_POSITIONFROMLINE,
+            static_cast<unsigned long>(view->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                           static_cast<unsigned long>(endStyled))));
+        styleText(static_cast<int>(from), position + 1);
+    }
     return static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
 }
 
@@ -127,6 +135,12 @@ void ScriptLexer::styleText(int start, int end) {
     int state = firstLine > 0 ? static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE,
                                                                      static_cast<unsigned long>(firstLine - 1)))
                               : InCode;
+    // Whole lines only, so that no token is cut at the end of the range.
+    const long lastLine = view->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end - 1));
+    end = static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                               static_cast<unsigned long>(lastLine + 1)));
+    if (end <= start)
+        end = static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     const int length = end - start;
     // A direct view of the document's bytes for the range: nothing is copied.
     const auto *text = reinterpret_cast<const unsigned char *>(

@@ -63,7 +63,7 @@ public:
     qint64 styledBytes() const { return m_styledBytes; }
 
     // The style of the token at a byte position of the editor's text, styling it first if needed.
-    int styleAt(int position) const;
+    int styleAt(int position);
 
 private:
     // Marks the whole text as needing styling again; the editor restyles what it shows.
