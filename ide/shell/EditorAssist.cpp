@@ -76,13 +76,18 @@ void EditorAssist::charAdded(int ch) {
         m_callTip.clear();
         return;
     }
-    if (!isNameChar(static_cast<char>(ch)) || m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+    if (!isNameChar(static_cast<char>(ch)))
         return;
     const QString prefix = wordBefore(caret);
-    if (prefix.size() < kThreshold || (prefix.at(0) >= QLatin1Char('0') && prefix.at(0) <= QLatin1Char('9')))
-        return;
     const QStringList list = completions(prefix);
-    if (list.isEmpty())
+    if (m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) {
+        // A name typed out whole closes the list, so that Enter after it starts a new line.
+        if (list.isEmpty())
+            m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+        return;
+    }
+    if (prefix.size() < kThreshold || (prefix.at(0) >= QLatin1Char('0') && prefix.at(0) <= QLatin1Char('9')) ||
+        list.isEmpty())
         return;
     m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<uintptr_t>(prefix.size()),
                             list.join(QLatin1Char(' ')).toUtf8().constData());

@@ -232,6 +232,7 @@ void Form_VTXMain::setBackground(const QString &pattern, bool onSourceWindow) {
 }
 
 void Form_VTXMain::Form_FormatObj_DoApplyFormattingToScript() {
+    Strings::Trace(QStringLiteral("Form_FormatObj_DoApplyFormattingToScript"));
     for (Form_Script *script : scripts())
         script->ApplyFormatting();
     SetWorkspaceBackground(true);

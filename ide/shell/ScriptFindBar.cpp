@@ -13,6 +13,17 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace {
+QToolButton *button(const QString &name, const QString &accessibleName, const QString &tip, QWidget *parent) {
+    auto *tool = new QToolButton(parent);
+    tool->setObjectName(name);
+    tool->setAccessibleName(accessibleName);
+    tool->setToolTip(tip);
+    tool->setAutoRaise(true);
+    return tool;
+}
+} // namespace
+
 ScriptFindBar::ScriptFindBar(QsciScintilla *editor, QWidget *parent) : QWidget(parent), m_editor(editor) {
     setObjectName(QStringLiteral("picIncrementalFind"));
     auto *label = new QLabel(QStringLiteral("F&ind:"), this);
@@ -21,28 +32,18 @@ ScriptFindBar::ScriptFindBar(QsciScintilla *editor, QWidget *parent) : QWidget(p
     txtIncrementalFind->setAccessibleName(QStringLiteral("Find"));
     txtIncrementalFind->setClearButtonEnabled(true);
     label->setBuddy(txtIncrementalFind);
-    auto *previous = new QToolButton(this);
-    previous->setObjectName(QStringLiteral("cmdIncrementalPrevious"));
+    auto *previous = button(QStringLiteral("cmdIncrementalPrevious"), QStringLiteral("Previous"),
+                            QStringLiteral("Previous (Shift+Enter)"), this);
     previous->setArrowType(Qt::UpArrow);
-    previous->setToolTip(QStringLiteral("Previous (Shift+Enter)"));
-    previous->setAccessibleName(QStringLiteral("Previous"));
-    previous->setAutoRaise(true);
-    auto *next = new QToolButton(this);
-    next->setObjectName(QStringLiteral("cmdIncrementalNext"));
+    auto *next = button(QStringLiteral("cmdIncrementalNext"), QStringLiteral("Next"), QStringLiteral("Next (Enter)"), this);
     next->setArrowType(Qt::DownArrow);
-    next->setToolTip(QStringLiteral("Next (Enter)"));
-    next->setAccessibleName(QStringLiteral("Next"));
-    next->setAutoRaise(true);
     chkIncrementalMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
     chkIncrementalMatchCase->setObjectName(QStringLiteral("chkIncrementalMatchCase"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblIncrementalStatus"));
-    auto *closeButton = new QToolButton(this);
-    closeButton->setObjectName(QStringLiteral("cmdIncrementalClose"));
+    auto *closeButton = button(QStringLiteral("cmdIncrementalClose"), QStringLiteral("Close"),
+                               QStringLiteral("Close (Esc)"), this);
     closeButton->setIcon(Icons::get(QStringLiteral("Close")));
-    closeButton->setToolTip(QStringLiteral("Close (Esc)"));
-    closeButton->setAccessibleName(QStringLiteral("Close"));
-    closeButton->setAutoRaise(true);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);

@@ -176,36 +176,43 @@ private slots:
         QCOMPARE(output->font().pointSize(), 12);
         QVERIFY(output->font().bold());
 
-        // ... and after a restart.
+        // ... and after a restart, where the dialog shows what was stored.
         QVERIFY(CloseMain(main.get()));
         main = StartMain();
         QCOMPARE(main->outputWindow()->palette().color(QPalette::Text), QColor(255, 0, 0));
         QCOMPARE(main->backgroundPattern(), QStringLiteral("Pattern 7"));
         QVERIFY(main->backgroundOnSourceWindow());
+        Dialog again(main.get());
+        QCOMPARE(again.combo("cboPattern")->currentText(), QStringLiteral("Pattern 7"));
+        QVERIFY(again.get<QCheckBox>("chkBackSourceWindow")->isChecked());
+        QVERIFY(again.get<QCheckBox>("chkDebug_A")->isChecked());
+        QVERIFY(!again.get<QCheckBox>("chkDebug_B")->isChecked());
+        QVERIFY(again.get<QCheckBox>("chkDebug_C")->isChecked());
     }
 
-    void paletteShowsTheColourUnderThePointer_data() {
-        QTest::addColumn<QColor>("colour");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("pure red") << QColor(255, 0, 0) << "R 255 G 0 B 0   -   255";
-        QTest::newRow("black") << QColor(0, 0, 0) << "R 0 G 0 B 0   -   0";
-        QTest::newRow("white") << QColor(255, 255, 255) << "R 255 G 255 B 255   -   16777215";
-        QTest::newRow("pure blue") << QColor(0, 0, 255) << "R 0 G 0 B 255   -   16711680";
-        QTest::newRow("pure green") << QColor(0, 255, 0) << "R 0 G 255 B 0   -   65280";
-    }
     void paletteShowsTheColourUnderThePointer() {
-        QFETCH(QColor, colour);
-        QFETCH(QString, text);
+        const struct {
+            QColor colour;
+            const char *text;
+        } cases[] = {
+            {QColor(255, 0, 0), "R 255 G 0 B 0   -   255"},
+            {QColor(0, 0, 0), "R 0 G 0 B 0   -   0"},
+            {QColor(255, 255, 255), "R 255 G 255 B 255   -   16777215"},
+            {QColor(0, 0, 255), "R 0 G 0 B 255   -   16711680"},
+            {QColor(0, 255, 0), "R 0 G 255 B 0   -   65280"},
+        };
         Session session;
         auto main = StartMain();
         Dialog dialog(main.get());
         dialog.get<QTabWidget>("SSTabFormat")->setCurrentIndex(0);
         auto *palette = dialog.get<PalettePicture>("picBasic");
-        const QPoint at = palette->pointOf(colour);
-        QVERIFY(at.x() >= 0);
-        QCOMPARE(palette->colourAt(at), colour);
-        QTest::mouseMove(palette, at);
-        QTRY_COMPARE(dialog.get<QLabel>("lblRGB")->text(), text);
+        for (const auto &c : cases) {
+            const QPoint at = palette->pointOf(c.colour);
+            QVERIFY2(at.x() >= 0, c.text);
+            QCOMPARE(palette->colourAt(at), c.colour);
+            QTest::mouseMove(palette, at);
+            QTRY_COMPARE(dialog.get<QLabel>("lblRGB")->text(), QLatin1String(c.text));
+        }
     }
 
     void rightButtonChangesOnlyTheBackground() {
@@ -415,12 +422,6 @@ private slots:
         // A Release build drops every class whatever the settings.
         const QByteArray release = buildWith(Form_Format::BuildKeepFlags(true), session.dir());
         QVERIFY(!release.contains("prtf") && release.contains("main ()"));
-        // The boxes show the stored settings when the dialog is next loaded.
-        QVERIFY(CloseMain(main.get()));
-        main = StartMain();
-        Dialog again(main.get());
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(again.get<QCheckBox>(boxes[i])->isChecked(), ticked.at(i));
     }
 };
 

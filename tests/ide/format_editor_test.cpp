@@ -89,6 +89,14 @@ private slots:
         QTest::keyClicks(editor, "p");
         QTest::keyClick(editor, Qt::Key_Return);   // takes the one name left
         QCOMPARE(editor->text(), QStringLiteral("scpy"));
+        // A name typed out whole closes the list: Enter starts a new line.
+        editor->setText(QString());
+        QTest::keyClicks(editor, "whil");
+        QVERIFY(editor->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE));
+        QTest::keyClicks(editor, "e");
+        QVERIFY(!editor->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(editor->text(), QStringLiteral("while\n"));
     }
 
     void openingParenthesisShowsTheCallTip() {
