@@ -1,10 +1,9 @@
 // ide_highlight_bench.cpp - how the script editor copes with a large script: the time to open a
-// script of about 5 MB and show it highlighted, the time to show its end, and the time of one
-// keystroke at its end (typing, restyling and repainting).
-//
-// Runs the IDE's main window offscreen with settings of its own (a temporary XDG_CONFIG_HOME):
-//     QT_QPA_PLATFORM=offscreen build/release/bench/ide_highlight_bench [MEGABYTES] [KEYSTROKES] [KEYS]
-// Prints one line per figure, in milliseconds, and the numbers of bytes the lexer styled.
+// script of 5 MB and show it highlighted, the time to show its end (which styles all of it), and
+// the time of one keystroke typed at its end (typing, restyling and repainting), with the bytes
+// the lexer styled at the opening and per keystroke. Run by bench/ide.
+// Usage: ide-highlight-bench [RUNS] [MEGABYTES]   (default 5 runs of 5 MB; offscreen unless
+// QT_QPA_PLATFORM is set; settings of its own)
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
 #include "ScriptLexer.h"
@@ -15,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kKeystrokes = 60;
 
 // A script of the given size made of functions with comments, strings, character constants,
 // numbers, intrinsic calls and debug statements.
@@ -50,6 +52,11 @@ QByteArray largeScript(qint64 bytes) {
 
 double milliseconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
 
+double percentile(std::vector<double> values, int percent) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
 // Lets the editor lay out and paint what it shows (which styles those lines).
 void show(QsciScintilla *editor) {
     QCoreApplication::processEvents();
@@ -60,14 +67,14 @@ void show(QsciScintilla *editor) {
 
 int main(int argc, char **argv) {
     QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", settings.filePath(QStringLiteral("config")).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const qint64 megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Helmar"));
     QApplication::setApplicationName(QStringLiteral("Corvex IDE"));
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 5;
-    const int keystrokes = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
 
     StartOptions options;
     options.restoreSession = false;
@@ -75,54 +82,54 @@ int main(int argc, char **argv) {
     main.resize(1280, 900);
     main.show();
     if (!main.libraryLoaded())
-        std::fprintf(stderr, "warning: libvtx.so not loaded: keywords and intrinsics are not coloured\n");
-
+        std::fprintf(stderr, "ide_highlight: libvtx.so not loaded: keywords and intrinsics are not coloured\n");
     const QByteArray script = largeScript(megabytes * 1024 * 1024);
-    const QString path = settings.filePath(QStringLiteral("large.sc"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
-        return 2;
-    file.close();
 
-    QElapsedTimer timer;
-    timer.start();
-    Form_Script *window = main.openFile(path);
-    if (!window)
-        return 2;
-    QsciScintilla *editor = window->editor();
-    window->window()->resize(1200, 850);
-    show(editor);
-    const double open = milliseconds(timer);
-    const qint64 styledAtOpen = window->lexer()->styledBytes();
+    std::vector<double> opens, ends, keys;
+    qint64 styledAtOpen = 0, styledByKeys = 0;
+    for (int run = 0; run < runs; ++run) {
+        const QString path = settings.filePath(QStringLiteral("large%1.sc").arg(run));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+            return 2;
+        file.close();
 
-    timer.restart();
-    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    show(editor);
-    const double toEnd = milliseconds(timer);
-    const qint64 styledAtEnd = window->lexer()->styledBytes();
-
-    std::vector<double> times;
-    const QByteArray keys = argc > 3 ? QByteArray(argv[3]) : QByteArray("prtf(\"x\"); /* note */ ");
-    for (int i = 0; i < keystrokes; ++i) {
-        const char c = keys.at(i % keys.size());
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(c)));
-        timer.restart();
-        QApplication::sendEvent(editor, &press);
+        QElapsedTimer timer;
+        timer.start();
+        Form_Script *window = main.openFile(path);
+        if (!window)
+            return 2;
+        QsciScintilla *editor = window->editor();
         show(editor);
-        times.push_back(milliseconds(timer));
-    }
-    std::sort(times.begin(), times.end());
-    const qint64 styledTotal = window->lexer()->styledBytes();
+        opens.push_back(milliseconds(timer));
+        styledAtOpen = window->lexer()->styledBytes();
 
-    std::printf("script_bytes %lld\n", static_cast<long long>(script.size()));
-    std::printf("open_and_highlight_ms %.1f\n", open);
-    std::printf("styled_bytes_at_open %lld\n", static_cast<long long>(styledAtOpen));
-    std::printf("show_end_ms %.1f\n", toEnd);
-    std::printf("keystroke_median_ms %.2f\n", times[times.size() / 2]);
-    std::printf("keystroke_p95_ms %.2f\n", times[times.size() * 95 / 100]);
-    std::printf("keystroke_max_ms %.2f\n", times.back());
-    std::printf("styled_bytes_per_keystroke %.0f\n", static_cast<double>(styledTotal - styledAtEnd) / keystrokes);
-    window->setModified(false);
+        timer.restart();
+        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        show(editor);
+        ends.push_back(milliseconds(timer));
+
+        const qint64 styledAtEnd = window->lexer()->styledBytes();
+        const QByteArray typed = "prtf(\"x\"); /* note */ ";
+        for (int i = 0; i < kKeystrokes; ++i) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(typed.at(i % typed.size()))));
+            timer.restart();
+            QApplication::sendEvent(editor, &press);
+            show(editor);
+            keys.push_back(milliseconds(timer));
+        }
+        styledByKeys += window->lexer()->styledBytes() - styledAtEnd;
+        window->setModified(false);
+        main.mdiArea()->closeActiveSubWindow();
+    }
+
+    std::printf("%-10s %9s %9s %12s %10s %10s %15s %14s\n", "benchmark", "open ms", "end ms", "key median ms",
+                "key p95 ms", "key max ms", "styled at open", "styled per key");
+    std::printf("%-10s %9.1f %9.1f %12.2f %10.2f %10.2f %15lld %14lld   (%lld MB, median of %d runs, %d keys each)\n",
+                "highlight", percentile(opens, 50), percentile(ends, 50), percentile(keys, 50), percentile(keys, 95),
+                percentile(keys, 100), static_cast<long long>(styledAtOpen),
+                static_cast<long long>(styledByKeys / (runs * kKeystrokes)), static_cast<long long>(megabytes), runs,
+                kKeystrokes);
     main.close();
     return 0;
 }

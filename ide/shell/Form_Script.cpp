@@ -82,6 +82,10 @@ QString sharedKey(const QString &key) {
     return key;
 }
 
+// The marker and the indicator that show a script error's line.
+constexpr int kErrorMarker = 8;
+constexpr int kErrorIndicator = 8;
+
 } // namespace
 
 Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m_host(host) {
@@ -127,6 +131,15 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     incrementalFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(incrementalFind, &QAction::triggered, m_findBar, &ScriptFindBar::open);
     addAction(incrementalFind);
+
+    // An error's line: a tinted line and a red box around its text, which stays visible when the
+    // caret line's colour covers the tint.
+    rtftext->markerDefine(QsciScintilla::Background, kErrorMarker);
+    rtftext->setMarkerBackgroundColor(QColor(0xff, 0xdd, 0xdd), kErrorMarker);
+    rtftext->indicatorDefine(QsciScintilla::StraightBoxIndicator, kErrorIndicator);
+    rtftext->setIndicatorForegroundColor(QColor(0xd0, 0x20, 0x20, 0x60), kErrorIndicator);
+    rtftext->setIndicatorOutlineColor(QColor(0xd0, 0x20, 0x20), kErrorIndicator);
+    rtftext->setIndicatorDrawUnder(true, kErrorIndicator);
 
     sbScriptStatusBar = new QStatusBar(this);
     sbScriptStatusBar->setObjectName(QStringLiteral("sbScriptStatusBar"));
@@ -253,6 +266,30 @@ void Form_Script::relayChange() {
         emit rtftext->linesChanged();
     }
     updateChangeNotices(rtftext->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+}
+
+void Form_Script::markErrorLine(int line) {
+    const int target = qBound(1, line, qMax(1, rtftext->lines())) - 1;
+    rtftext->markerAdd(target, kErrorMarker);
+    const long start = rtftext->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, target);
+    const long end = rtftext->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, target);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorIndicator);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, start, end - start);
+}
+
+void Form_Script::clearErrorMarks() {
+    rtftext->markerDeleteAll(kErrorMarker);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorIndicator);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L,
+                           rtftext->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+}
+
+QList<int> Form_Script::errorLines() const {
+    QList<int> lines;
+    for (int line = rtftext->markerFindNext(0, 1 << kErrorMarker); line >= 0;
+         line = rtftext->markerFindNext(line + 1, 1 << kErrorMarker))
+        lines << line + 1;
+    return lines;
 }
 
 void Form_Script::insertStartText() {

@@ -52,6 +52,12 @@ public:
     // Moves the caret to a line (1-based) and shows it.
     void goToLine(int line);
 
+    // Marks a line (1-based) as the place of a script error; clearErrorMarks() removes every mark.
+    void markErrorLine(int line);
+    void clearErrorMarks();
+    // The marked lines (1-based), in order.
+    QList<int> errorLines() const;
+
     // The status line's text ("Char: 12 Line 3 of 10").
     QString statusText() const;
 

@@ -8,6 +8,7 @@
 #include "Form_Format.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
+#include "LocalRun.h"
 #include "OutputWindow.h"
 #include "Registry.h"
 #include "Strings.h"
@@ -45,7 +46,6 @@ qint32 pixelsToTwips(int pixels, qreal dpi) { return static_cast<qint32>(qRound(
 Form_VTXMain::Form_VTXMain(const Options &options, QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form_VTXMain"));
     setWindowTitle(Strings::kAppTitle);
-    setAcceptDrops(true);
     m_printer = new QPrinter(QPrinter::HighResolution);
 
     createActions();
@@ -91,6 +91,7 @@ void Form_VTXMain::load(const Options &options) {
     txtOutputWindow->setReadOnly(true);
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new Form_Format(this);
+    new LocalRun(this);   // the local run, the token view and the statistics windows
 
     NewScriptWindow(QStringLiteral("Script "));
     m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
@@ -343,18 +344,24 @@ void Form_VTXMain::scriptActivated(Form_Script *script) {
         build->setCurrentText(script->tag());
 }
 
-void Form_VTXMain::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void Form_VTXMain::dropEvent(QDropEvent *event) {
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    openFiles(paths);
-    event->acceptProposedAction();
+// Script files dropped onto the MDI area open in their own windows.
+bool Form_VTXMain::eventFilter(QObject *watched, QEvent *event) {
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+    if (watched == m_mdiArea->viewport() && (drag || event->type() == QEvent::Drop)) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasUrls())
+            return false;
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            QStringList paths;
+            for (const QUrl &url : drop->mimeData()->urls())
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+            openFiles(paths);
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString Form_VTXMain::dataPath(const QString &relative) {

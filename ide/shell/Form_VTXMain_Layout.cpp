@@ -62,6 +62,8 @@ void Form_VTXMain::createLeftColumn() {
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setActivationOrder(QMdiArea::CreationOrder);
+    m_mdiArea->viewport()->setAcceptDrops(true);
+    m_mdiArea->viewport()->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         Form_Script *script = window ? qobject_cast<Form_Script *>(window->widget()) : nullptr;
         if (script)

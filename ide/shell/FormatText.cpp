@@ -380,11 +380,14 @@ void ApplyFontInfo(QWidget *view, const FontInfo &info) {
     }
     view->setFont(font);
     QPalette palette = view->palette();
+    // Dimmed text (notes, a disabled view) halfway between the text and its ground.
+    const QColor dim((fore.red() + back.red()) / 2, (fore.green() + back.green()) / 2, (fore.blue() + back.blue()) / 2);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor text = group == QPalette::Disabled ? dim : fore;
         palette.setColor(group, QPalette::Base, back);
         palette.setColor(group, QPalette::Window, back);
-        palette.setColor(group, QPalette::Text, fore);
-        palette.setColor(group, QPalette::WindowText, fore);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::WindowText, text);
     }
     view->setPalette(palette);
     // Text without formats of its own follows the document's font.

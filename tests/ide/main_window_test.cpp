@@ -1,6 +1,7 @@
 // Tests of the main window: first start, menus and shortcuts, the order of load and close, the
 // window rectangle, the name combos, the busy state, the About box and a missing library.
 #include "Form_About.h"
+#include "Form_Splash.h"
 #include "Form_Script.h"
 #include "OutputWindow.h"
 #include "Registry.h"
@@ -11,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -232,6 +235,20 @@ private slots:
         auto other = StartMain(options);
         QVERIFY(!other->libraryLoaded());
         QVERIFY(session.answers.lastMessage().contains("DLL_SI_InitVTX"));
+    }
+
+    void splashShowsTheVersionAndEndsAfterTwoSeconds() {
+        auto *splash = new Form_Splash;
+        QSignalSpy finished(splash, &Form_Splash::finished);
+        QPointer<Form_Splash> alive(splash);
+        QElapsedTimer clock;
+        clock.start();
+        splash->start();
+        QVERIFY(splash->isVisible());
+        QVERIFY(splash->findChild<QLabel *>("lblVersion")->text().startsWith("Version "));
+        QVERIFY(finished.wait(5000));
+        QVERIFY(clock.elapsed() >= 1900);
+        QTRY_VERIFY(!alive);   // it is gone for good
     }
 
     void helpSearchTakesTheWordOfTheActiveScript() {

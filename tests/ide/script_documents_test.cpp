@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTreeWidget>
@@ -250,6 +252,23 @@ private slots:
         main->mdiArea()->currentSubWindow()->close();
         QTRY_COMPARE(main->workspaceList()->topLevelItemCount(), 1);
         QVERIFY(main->workspaceList()->topLevelItem(0)->text(0).endsWith("Script  2"));
+    }
+
+    void filesFromTheCommandLineAndDropsOpen() {
+        Session session;
+        StartOptions options;
+        options.filesToOpen = {session.write("cli.sc", "cli\n")};
+        auto main = StartMain(options);
+        QCOMPARE(main->activeScript()->filePath(), session.file("cli.sc"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(session.write("dropped.sc", "dropped\n"))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Without a drag in progress Qt delivers no drop: hand it to the area's filter as Qt would.
+        QObject *filter = main.get();
+        QVERIFY(filter->eventFilter(main->mdiArea()->viewport(), &drop));
+        QCOMPARE(main->activeScript()->filePath(), session.file("dropped.sc"));
+        QCOMPARE(main->activeScript()->text(), QStringLiteral("dropped\n"));
     }
 
     void recentFilesAndOpenScriptsComeBackAtTheNextStart() {

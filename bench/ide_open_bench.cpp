@@ -1,0 +1,77 @@
+// ide_open_bench.cpp - how long VTXStudio takes to open a 5 MB script until it is shown, and to
+// scroll through it a page at a time (each page painted). Run by bench/ide.
+#include "Dialogs.h"
+#include "Form_Script.h"
+#include "Form_VTXMain.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Helmar"));
+    QApplication::setApplicationName(QStringLiteral("Corvex IDE Bench"));
+    Dialogs::SetMessageHandler([](const Dialogs::MessageRequest &) { return QMessageBox::Discard; });
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    QByteArray text;
+    const QByteArray line = "    total = total + table[i] * 3;   /* a line of a long generated script */\n";
+    while (text.size() < 5 * 1024 * 1024)
+        text += line;
+    const QString path = dir.filePath(QStringLiteral("big.sc"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return 1;
+    file.close();
+
+    std::vector<double> open, page;
+    for (int run = 0; run < runs; ++run) {
+        StartOptions options;
+        options.restoreSession = false;
+        Form_VTXMain main(options);
+        main.resize(1200, 800);
+        main.show();
+        QApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        Form_Script *script = main.openFile(path);
+        script->editor()->viewport()->repaint();
+        QApplication::processEvents();
+        open.push_back(timer.nsecsElapsed() / 1e6);
+
+        constexpr int kPages = 200;
+        timer.restart();
+        for (int i = 0; i < kPages; ++i) {
+            script->editor()->SendScintilla(QsciScintillaBase::SCI_PAGEDOWN);
+            script->editor()->viewport()->repaint();
+        }
+        page.push_back(timer.nsecsElapsed() / 1e6 / kPages);
+        script->setModified(false);
+        main.close();
+    }
+    std::printf("%-34s %10.1f ms\n", "open 5 MB script until shown", median(open));
+    std::printf("%-34s %10.2f ms\n", "scroll one page (painted)", median(page));
+    return 0;
+}
