@@ -718,15 +718,3 @@ void Form_Format::Ok() {
     emit DoApplyFormattingToScript();
     emit DoApplyFormattingToOutputWindow();
 }
-
-Form_Format::KeepFlags Form_Format::BuildKeepFlags(bool release) {
-    if (release)
-        return {0, 0, 0};
-    QString settings[3];
-    Registry::RegistryOpReleaseSettings(settings[0], settings[1], settings[2], 1);
-    KeepFlags flags;
-    qint32 *keep[] = {&flags.a, &flags.b, &flags.c};
-    for (int i = 0; i < 3; ++i)
-        *keep[i] = settings[i] == QLatin1String(kDebugClasses[i].value) ? 0 : 1;
-    return flags;
-}

@@ -85,12 +85,6 @@ public:
     void Apply();
     void Ok();
 
-    // The keep flags of a build (1 keeps a class of debug statements): a Release build keeps none,
-    // a Debug build every class whose stored setting does not disable it.
-    struct KeepFlags {
-        qint32 a = 1, b = 1, c = 1;
-    };
-    static KeepFlags BuildKeepFlags(bool release);
     // The text of lblRGB for a colour.
     static QString RgbText(const QColor &colour);
 

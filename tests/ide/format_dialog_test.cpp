@@ -4,7 +4,7 @@
 #include "FormatText.h"
 #include "Form_Format.h"
 #include "Form_Script.h"
-#include "LibraryBinding.h"
+#include "LocalRun.h"
 #include "OutputWindow.h"
 #include "Registry.h"
 #include "ide_fixture.h"
@@ -68,17 +68,6 @@ struct Dialog {
 };
 
 QString stored(const QString &key) { return QSettings().value(key).toString(); }
-
-// Builds a script with one debug statement of each class through the library, with the keep flags
-// of a build.
-QByteArray buildWith(const Form_Format::KeepFlags &keep, const QString &folder) {
-    const QByteArray source = "main ()\n{\nA_(prtf(\"a\"));\nB_(prtf(\"b\"));\nC_(prtf(\"c\"));\n}\n";
-    const QByteArray file = QString(folder + "/built.scir").toUtf8();
-    if (vtxdevice::Library().DLL_SI_CreateBuildScript(source.constData(), static_cast<int32_t>(source.size()),
-                                                      file.constData(), keep.a, keep.b, keep.c) != 0)
-        return "build failed";
-    return Session::read(QString::fromUtf8(file));
-}
 
 } // namespace
 
@@ -414,13 +403,22 @@ private slots:
         Registry::RegistryOpReleaseSettings(a, b, c, 1);
         QCOMPARE((QStringList{a, b, c}), values);
 
-        const QByteArray debug = buildWith(Form_Format::BuildKeepFlags(false), session.dir());
+        // The local run's build keeps the classes that are not disabled.
+        const QString path = session.write("debug.sc", "main ()\n{\nA_(prtf(\"a\"));\nB_(prtf(\"b\"));\n"
+                                                       "C_(prtf(\"c\"));\n}\n");
+        Form_Script *script = main->openFile(path);
+        auto *run = main->findChild<LocalRun *>();
+        QVERIFY(script && run);
+        QVERIFY(run->CreateBuildScript(script));
+        const QByteArray debug = Session::read(path + "ir");
         for (const char *letter : {"a", "b", "c"}) {
             const QByteArray call = QByteArray("prtf(\"") + letter + "\");";
             QCOMPARE(debug.contains(call), kept.contains(QLatin1String(letter)));
         }
         // A Release build drops every class whatever the settings.
-        const QByteArray release = buildWith(Form_Format::BuildKeepFlags(true), session.dir());
+        main->combo("cboBuildSettings")->setCurrentText("Release");
+        QVERIFY(run->CreateBuildScript(script));
+        const QByteArray release = Session::read(path + "ir");
         QVERIFY(!release.contains("prtf") && release.contains("main ()"));
     }
 };

@@ -3,7 +3,7 @@
 #include "EditorAssist.h"
 #include "Form_Script.h"
 #include "IntrinsicHelp.h"
-#include "LibraryBinding.h"
+#include "EngineSession.h"
 #include "ScriptFindBar.h"
 #include "VTX.h"
 #include "ide_fixture.h"
@@ -17,40 +17,17 @@ using namespace idetest;
 
 namespace {
 
-int g_error = 0;
-void onError(const CallbackRecord *record) { g_error = record->number; }
-void onOutput(const CallbackRecord *) {}
-
-// Runs a script through the library as a local run does; the script error it raised, or 0.
+// Runs a script through the library as a local run does; the script error it raised, or 0 (-1
+// when it could not run for another reason).
 int runScript(const QString &path, const QByteArray &source) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
         return -1;
     file.close();
-    const auto &lib = vtxdevice::Library();
-    const QByteArray name = path.toUtf8();
-    g_error = 0;
-    int16_t script = -1, interpreter = -1;
-    ScriptParameters parameters{};
-    int32_t size = 0;
-    if (lib.DLL_SI_CreateScript(&script, onError, 100, 1, name.constData()) != 0)
-        return -1;
-    lib.DLL_SI_GetScriptParameters(script, &parameters);
-    lib.DLL_SI_GetScriptMemorySize(script, &parameters, &size);
-    lib.DLL_SI_DestroyScript(script);
-    if (g_error)
-        return g_error;
-    lib.DLL_SI_CreateScript(&script, onError, 100, 1, name.constData());
-    if (lib.DLL_SI_CreateInterpreter(&interpreter, size, onError, onOutput) != 0) {
-        lib.DLL_SI_DestroyScript(script);
-        return -1;
-    }
-    const int32_t loaded = lib.DLL_SI_Load(script, interpreter);
-    lib.DLL_SI_DestroyScript(script);
-    if (loaded == 0 && !g_error)
-        lib.DLL_SI_Interpret(interpreter);
-    lib.DLL_SI_DestroyInterpreter(interpreter);
-    return g_error;
+    vtxdevice::EngineSession session(QFile::encodeName(path).toStdString());
+    if (session.prepare() && session.interpret())
+        return 0;
+    return session.error() ? session.error()->number : -1;
 }
 
 // A call of `name` with `count` arguments (prtf's first one a format).
