@@ -13,6 +13,7 @@ bool g_modelFlag = false;
 
 constexpr int kCommandTimeout = 2;
 constexpr int kQueryTimeout = 3;
+constexpr int kCallTimeout = 60;   // dialling and hanging up
 
 // Sends one command (with CR) and returns the reply after echo removal.
 std::string exchange(const std::string &text, int timeout) {
@@ -118,6 +119,32 @@ bool SI_ScriptDelete(const std::string &slot, bool startup) {
     SI_InterpretEmbeddedStop(false);
     SI_ScriptActivate(slot == "0" ? "1" : "0");
     return ends_in_ok(exchange("AT*E2APD=2," + slot, kCommandTimeout));
+}
+
+bool SI_ActivateRemoteDownload(const std::string &dataNumber) {
+    if (exchange("ATD " + dataNumber, kCallTimeout).find("OK") == std::string::npos)
+        return false;
+    return SI_ATEchoEnable(true) == 0;
+}
+
+bool SI_DeActivateRemoteDownload() { return exchange("+++ATH", kCallTimeout).find("OK") != std::string::npos; }
+
+bool CleanDataNumber(const std::string &entry, std::string &number) {
+    std::string cleaned;
+    for (char c : entry)
+        if (c != ' ')
+            cleaned += c;
+    bool digit = false;
+    for (size_t i = 0; i < cleaned.size(); ++i) {
+        const bool isDigit = cleaned[i] >= '0' && cleaned[i] <= '9';
+        if (!isDigit && !(cleaned[i] == '+' && i == 0))
+            return false;
+        digit = digit || isDigit;
+    }
+    if (!digit)
+        return false;
+    number = cleaned;
+    return true;
 }
 
 } // namespace vtxdevice

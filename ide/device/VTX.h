@@ -51,4 +51,16 @@ bool SI_GetScriptConfiguration(std::string &slot, bool &startup);
 // `slot`: true when the delete command's reply ends in "OK".
 bool SI_ScriptDelete(const std::string &slot, bool startup);
 
+// Remote connection: the module on the port dials a data call to a remote module, whose AT
+// dialogue then travels over the call.
+// "ATD " followed by the number (60 s): true when the reply holds "OK" and switching the echo on
+// ("ATE1") then succeeds.
+bool SI_ActivateRemoteDownload(const std::string &dataNumber);
+// "+++ATH" (60 s): escape to command mode and hang up; true when the reply holds "OK".
+bool SI_DeActivateRemoteDownload();
+
+// The data number as it is dialled: the entry without its spaces. False when what remains is not
+// digits with an optional leading "+", or holds no digit at all.
+bool CleanDataNumber(const std::string &entry, std::string &number);
+
 } // namespace vtxdevice

@@ -1,6 +1,7 @@
 // Form_VTXMain.cpp - the main window's load, close, library binding and busy state.
 #include "Form_VTXMain.h"
 
+#include "DeviceController.h"
 #include "Dialogs.h"
 #include "FindReplace.h"
 #include "FormatText.h"
@@ -92,6 +93,10 @@ void Form_VTXMain::load(const Options &options) {
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new Form_Format(this);
     new LocalRun(this);   // the local run, the token view and the statistics windows
+
+    // The device dialogs, then the communication settings and the scan of the COM ports.
+    m_deviceController = new DeviceController(this);
+    m_deviceController->LoadCommunicationSettings();
 
     NewScriptWindow(QStringLiteral("Script "));
     m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
@@ -273,7 +278,10 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-void Form_VTXMain::saveCommunicationSettingsLine() {}
+void Form_VTXMain::saveCommunicationSettingsLine() {
+    if (m_deviceController)
+        m_deviceController->saveCommunicationSettingsLine();
+}
 
 void Form_VTXMain::saveFormatCategories() { FormatText::RegistryOpSaveCategoryList(); }
 
@@ -281,6 +289,8 @@ void Form_VTXMain::unloadDialogs() {
     for (const char *name : {"Form_Format", "Form_VTXFind"})
         if (auto *dialog = findChild<QDialog *>(QLatin1String(name)))
             dialog->hide();
+    if (m_deviceController)
+        m_deviceController->unloadDialogs();
 }
 
 // ---- ScriptHost ----

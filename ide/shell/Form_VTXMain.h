@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class DeviceController;
 class Form_About;
 class Form_Script;
 class OutputWindow;
@@ -113,6 +114,8 @@ public:
     // ---- status bar ----
     void setSettingsText(const QString &text);
     QString settingsText() const;
+    // The settings panel is greyed while the configured port is not available.
+    void setSettingsPanelEnabled(bool enabled);
     // The folders the program looks in for its data (Res/BackGrounds, help): beside the
     // executable, then the build tree's program folder, then the installed data folder.
     static QString dataPath(const QString &relative);
@@ -215,6 +218,7 @@ private:
     QAction *m_fileMenuWindowsSeparator = nullptr;
     QList<QAction *> m_fileMenuWindowActions;
     QPointer<Form_About> m_about;
+    DeviceController *m_deviceController = nullptr;
     QPrinter *m_printer = nullptr;
 
     QLibrary m_library;

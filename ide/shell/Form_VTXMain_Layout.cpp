@@ -182,6 +182,8 @@ void Form_VTXMain::setSettingsText(const QString &text) { m_settingsPanel->setTe
 
 QString Form_VTXMain::settingsText() const { return m_settingsPanel->text(); }
 
+void Form_VTXMain::setSettingsPanelEnabled(bool enabled) { m_settingsPanel->setEnabled(enabled); }
+
 // ---- backgrounds ----
 
 QString Form_VTXMain::SetWorkspaceBackground(bool show) {

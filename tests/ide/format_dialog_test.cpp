@@ -330,10 +330,10 @@ private slots:
     void applyRedrawsEveryViewWithoutStoring() {
         Session session;
         auto main = StartMain();
-        // A view of another window follows its category whenever the formats are applied.
-        QPlainTextEdit downloadView;
-        QObject::connect(main.get(), &Form_VTXMain::formatsChanged, &downloadView,
-                         [&downloadView] { FormatText::ApplyToView(&downloadView, FormatText::kDownloadWindow); });
+        // The download window's block view follows its category whenever the formats are applied.
+        auto *downloadView = main->findChild<QPlainTextEdit *>("Text_BlockData");
+        QVERIFY(downloadView);
+        QCOMPARE(downloadView->palette().color(QPalette::Text), QColor(0, 0, 198));
         Dialog dialog(main.get());
         dialog.get<QTabWidget>("SSTabFormat")->setCurrentIndex(0);
         dialog.pick(QColor(0, 255, 0), Qt::LeftButton);   // Source Window / Text
@@ -342,8 +342,8 @@ private slots:
         dialog.choose("cboFontSize", "16");
         dialog.get<QPushButton>("cmdFormatApply")->click();
         QVERIFY(dialog.form->isVisible());
-        QCOMPARE(downloadView.palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(downloadView.font().pointSize(), 16);
+        QCOMPARE(downloadView->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(downloadView->font().pointSize(), 16);
         QsciScintilla *editor = main->activeScript()->editor();
         QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0UL), 65280L);
         QCOMPARE(stored("CategoryList/Download Window/Text/FontInfoSize"), QStringLiteral("10"));

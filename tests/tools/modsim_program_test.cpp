@@ -127,6 +127,29 @@ TEST_F(ModsimProgram, StateFilePersistsAndStartsTheStartupScript) {
     EXPECT_STREQ(reply, "AT*E2APD?*E2APD: 1,1OK");
 }
 
+TEST_F(ModsimProgram, ArgumentsTakeASpaceAfterAComma) {
+    Modsim m(6);
+    ASSERT_TRUE(m.running());
+    const std::string file = dir.write("hello.scir", "main() {\n}\n");
+    ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+    const int32_t parameters[5] = {2, 0, 10, 1, 1};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DLL_SI_SerialDownload(file.c_str(), " 1", 0, parameters, nullptr), 0);   // "AT*E2APD=0, 1,1"
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    struct Case {
+        const char *command, *reply;
+    } cases[] = {{"AT*E2APD=3, 1\r", "AT*E2APD=3, 1OK"},
+                 {"AT*E2APD?\r", "AT*E2APD?*E2APD: 1,1OK"},
+                 {"AT*E2APC=1, 1\r", "AT*E2APC=1, 1OK"},
+                 {"AT*E2APC=0,  1\r", "AT*E2APC=0,  1ERROR"}};   // one space only
+    for (const Case &c : cases) {
+        char reply[33];
+        int16_t capacity = 32;
+        DLL_SI_ATCommandSendGetResponse(1, c.command, static_cast<int32_t>(strlen(c.command)), reply, &capacity);
+        EXPECT_STREQ(reply, c.reply) << c.command;
+    }
+}
+
 TEST_F(ModsimProgram, MalformedStateFileStartsEmpty) {
     const std::string state = dir.write("state", "vtx-modsim-state 1\nslot 0 5\nzz\n");
     Modsim m(6, {"--state", state});

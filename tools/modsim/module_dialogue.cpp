@@ -28,6 +28,17 @@ int number(const std::string &text, int limit) {
     return value <= limit ? value : -1;
 }
 
+// Arguments as modules take them: one space after a comma is allowed ("3, 1" reads as "3,1").
+std::string arguments(const std::string &text) {
+    std::string args;
+    for (size_t i = 0; i < text.size(); ++i) {
+        args += text[i];
+        if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ' ')
+            ++i;
+    }
+    return args;
+}
+
 std::string information(const std::string &text) { return "\r\n" + text + "\r\nOK\r\n"; }
 
 bool one_byte_start_model(const std::string &model) {
@@ -152,7 +163,7 @@ std::string ModuleDialogue::answer(const std::string &u, Clock::time_point now, 
         return information(std::string("*E2APC: ") + (runner_.running() ? "1" : "0") + "," +
                            (state_.runAtStartup ? "1" : "0"));
     if (starts_with(u, "AT*E2APD=")) {
-        const std::string args = u.substr(9);
+        const std::string args = arguments(u.substr(9));
         const size_t first = args.find(',');
         const int operation = number(args.substr(0, first), 3);
         if (first == std::string::npos)
@@ -194,7 +205,7 @@ std::string ModuleDialogue::answer(const std::string &u, Clock::time_point now, 
         return handled = false, "";
     }
     if (starts_with(u, "AT*E2APC=")) {
-        const std::string args = u.substr(9);
+        const std::string args = arguments(u.substr(9));
         const bool hasActive = state_.active != kNoActiveScript && !state_.slots[state_.active].empty();
         if (args == "1,0")
             return (handled = hasActive && start_active_script()) ? kOk : "";

@@ -1,7 +1,7 @@
 // module_dialogue.h - the module's AT dialogue.
 //
 // Commands end with a carriage return; the "AT" prefix and the command letters are taken without
-// regard to case. With echo on, the command line comes back before the answer. Answers end with
+// regard to case, and one space after a comma between arguments is allowed. With echo on, the command line comes back before the answer. Answers end with
 // the final line "OK" or "ERROR", each line ended by CR LF. AT*E2APD=0,slot,blocks switches to the
 // XModem receiver until the transfer ends.
 #pragma once

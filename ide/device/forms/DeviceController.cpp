@@ -1,0 +1,396 @@
+// DeviceController.cpp - the main window's device side.
+#include "DeviceController.h"
+
+#include "ComPorts.h"
+#include "DeviceWorker.h"
+#include "Dialogs.h"
+#include "DownloadBuild.h"
+#include "Form_Communication.h"
+#include "Form_Download.h"
+#include "Form_RemoteDownloadDialog.h"
+#include "Form_Script.h"
+#include "Form_VTXMain.h"
+#include "Form_eMaintenance.h"
+#include "OutputWindow.h"
+#include "Registry.h"
+#include "Strings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+
+using namespace vtxdevice;
+
+namespace {
+
+QString qs(const std::string &text) { return QString::fromStdString(text); }
+
+const QString kRemoteFailed = QStringLiteral("Error Unable to Activate Remote Connection");
+
+// The download sequence's host on the worker: status and progress go to the download window.
+class WindowDownloadHost : public DownloadHost {
+public:
+    WindowDownloadHost(DeviceJob &job, QPointer<Form_Download> window) : m_job(job), m_window(window) {}
+    bool cancelled() const override { return m_job.cancelled(); }
+    bool confirm(const std::string &question) override { return m_job.confirm(question); }
+    bool wait(int milliseconds) override { return m_job.wait(milliseconds); }
+    bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) override {
+        return MeasureScriptForDownload(file, parameters, error);
+    }
+    void status(const std::string &text) override {
+        m_job.post([window = m_window, text = qs(text)] {
+            if (window)
+                window->ShowDownloadStatus(text, false);
+        });
+    }
+    void progress(int32_t count, int32_t index) override {
+        m_job.post([window = m_window, count, index] {
+            if (window)
+                window->downloadCB(count, index);
+        });
+    }
+
+private:
+    DeviceJob &m_job;
+    QPointer<Form_Download> m_window;
+};
+
+} // namespace
+
+DeviceController::DeviceController(Form_VTXMain *main) : QObject(main), m_main(main) {
+    setObjectName(QStringLiteral("DeviceController"));
+    m_worker = new DeviceWorker(this);
+    m_worker->setQuestionParent(main);
+    connect(m_worker, &DeviceWorker::started, this, [this](const QString &what) {
+        m_main->beginBusy(what, [worker = m_worker] { worker->cancel(); });
+    });
+    connect(m_worker, &DeviceWorker::finished, this, [this] { m_main->endBusy(); });
+
+    Form_CommunicationObj = new Form_Communication(m_worker, main);
+    Form_DownloadObj = new Form_Download(m_worker, main);
+    Form_RemoteDownloadDialogObj = new Form_RemoteDownloadDialog(main);
+    Form_eMaintenanceObj = new Form_eMaintenance(main);
+
+    connect(Form_CommunicationObj, &Form_Communication::ApplyNewSettings, this, &DeviceController::ApplyNewSettings);
+    connect(Form_CommunicationObj, &Form_Communication::CancelNewSettings, this, &DeviceController::CancelNewSettings);
+    connect(Form_DownloadObj, &Form_Download::DownloadScript, this, &DeviceController::DownloadScript);
+    connect(Form_DownloadObj, &Form_Download::DownloadChangeCommSettings, this,
+            &DeviceController::DownloadChangeCommSettings);
+    connect(Form_DownloadObj, &QDialog::finished, this, &DeviceController::downloadWindowFinished);
+    connect(Form_RemoteDownloadDialogObj, &Form_RemoteDownloadDialog::ConfirmRemoteDownload, this,
+            &DeviceController::ConfirmRemoteDownload);
+    connect(Form_eMaintenanceObj, &Form_eMaintenance::Diagnose, this, &DeviceController::Diagnose);
+    connect(Form_eMaintenanceObj, &Form_eMaintenance::exitRequested, this, &DeviceController::hangUpConsole);
+    connectCommands();
+}
+
+void DeviceController::connectCommands() {
+    auto command = [this](const char *name, auto slot) {
+        QAction *action = m_main->action(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        m_main->registerLibraryAction(action);
+    };
+    command("mnuViewOptionsCommunication", &DeviceController::showCommunication);
+    command("mnuDownloadScript", &DeviceController::downloadScript);
+    command("mnuRemoteDownloadScript", &DeviceController::remoteDownload);
+    command("mnueMaintenance", &DeviceController::openConsole);
+    command("VTXeMaintenance", &DeviceController::openConsole);
+    const std::pair<const char *, EmbeddedCommand> embedded[] = {
+        {"mnuActivateScript", EmbeddedCommand::Activate},
+        {"mnuInterpretEmbeddedScript", EmbeddedCommand::Run},
+        {"mnuInterpretEmbeddedScriptFromSS", EmbeddedCommand::RunFromStartup},
+        {"mnuStopInterpretingEmbeddedScript", EmbeddedCommand::Stop},
+        {"mnuStopInterpretingEmbeddedScriptFromSS", EmbeddedCommand::StopFromStartup},
+        {"mnuDeleteEmbeddedScript", EmbeddedCommand::Delete}};
+    for (const auto &[name, which] : embedded)
+        command(name, [this, which = which] { runEmbeddedCommand(which); });
+
+    // Remote diagnostics: the AT console over a data call, beside the local console in its menu.
+    QAction *local = m_main->action(QStringLiteral("mnueMaintenance"));
+    auto *remote = new QAction(QStringLiteral("&Remote eMaintenance..."), m_main);
+    remote->setObjectName(QStringLiteral("mnuRemoteeMaintenance"));
+    remote->setIcon(local->icon());
+    for (QObject *holder : local->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(holder))
+            menu->addAction(remote);
+    connect(remote, &QAction::triggered, this, &DeviceController::remoteConsole);
+    m_main->registerLibraryAction(remote);
+}
+
+// ---- communication settings ----
+
+QString DeviceController::RegistryOpCommunicationSettings(const QString &line, int mode) {
+    Strings::Trace(QStringLiteral("RegistryOpCommunicationSettings"));
+    const QString name = QStringLiteral("CommunicationSettings");
+    if (mode == 0)
+        Registry::SaveSettingString(Registry::Root::CurrentUser, Registry::CommSettingsKey(), name, line);
+    else if (mode == 1)
+        return Registry::GetSettingString(Registry::Root::CurrentUser, Registry::CommSettingsKey(), name, line);
+    return line;
+}
+
+void DeviceController::LoadCommunicationSettings() {
+    Strings::Trace(QStringLiteral("LoadCommunicationSettings"));
+    OutputWindow *out = m_main->outputWindow();
+    out->appendOutput(QStringLiteral("--> Getting Available Com Ports...\n"));
+    m_main->setSettingsPanelEnabled(false);
+    m_main->setSettingsText(QString());
+    const QString defaultLine = qs(CommSettingsLine(DefaultCommSettings()));
+    const QString stored = RegistryOpCommunicationSettings(defaultLine, 1);
+    if (!ParseCommSettingsLine(stored.toStdString(), m_settings)) {
+        if (!stored.isEmpty())
+            out->appendOutput(QStringLiteral("--> The stored communication settings \"%1\" are not valid: the defaults are used\n")
+                                  .arg(stored));
+        m_settings = DefaultCommSettings();
+    }
+    m_main->setSettingsText(qs(CommSettingsLine(m_settings)));
+    for (int port = kFirstComPort; port <= kLastComPort; ++port) {
+        if (!ComPortAvailable(port))
+            continue;
+        out->appendOutput(QStringLiteral("Com %1 available\n").arg(port));
+        if (port == m_settings.port)
+            m_main->setSettingsPanelEnabled(true);
+    }
+    const StandIn standIn = FindStandIn(m_settings.port);
+    if (standIn.found)
+        out->appendOutput(QStringLiteral("--> Com %1 is vtx-modsim, the module stand-in (%2)\n")
+                              .arg(m_settings.port)
+                              .arg(qs(standIn.terminal)));
+}
+
+void DeviceController::saveCommunicationSettingsLine() {
+    CommSettings shown;
+    if (ParseCommSettingsLine(m_main->settingsText().toStdString(), shown))
+        RegistryOpCommunicationSettings(m_main->settingsText(), 0);
+}
+
+void DeviceController::unloadDialogs() {
+    for (QWidget *dialog : std::initializer_list<QWidget *>{Form_DownloadObj, Form_RemoteDownloadDialogObj,
+                                                             Form_eMaintenanceObj, Form_CommunicationObj})
+        dialog->hide();
+}
+
+void DeviceController::showCommunication() {
+    Strings::Trace(QStringLiteral("mnuCommunication_Click"));
+    Form_CommunicationObj->showDialog(m_settings);
+}
+
+void DeviceController::ApplyNewSettings(bool updateSettings, bool comPortAvailable, qint16 ComPort,
+                                        const QString &BaudRate, const QString &dataLength, const QString &parity,
+                                        const QString &stopBits) {
+    Strings::Trace(QStringLiteral("Form_CommunicationObj_ApplyNewSettings"));
+    if (updateSettings) {
+        m_settings.port = ComPort;
+        m_settings.baudRate = BaudRate.toStdString();
+        m_settings.dataLength = dataLength.toStdString();
+        m_settings.parity = parity.toStdString();
+        m_settings.stopBits = stopBits.toStdString();
+        const QString line = qs(CommSettingsLine(m_settings));
+        m_main->setSettingsText(line);
+        RegistryOpCommunicationSettings(line, 0);
+        m_main->setSettingsPanelEnabled(comPortAvailable);
+        if (Form_DownloadObj->isVisible())
+            Form_DownloadObj->setSettingsLine(line);
+    }
+    CancelNewSettings();
+}
+
+void DeviceController::CancelNewSettings() {
+    if (!m_settingsChangeFlag)
+        return;
+    // Opened for the download window: that window starts again with the settings now in force.
+    m_settingsChangeFlag = false;
+    Form_CommunicationObj->hide();
+    Form_DownloadObj->reopen();
+}
+
+// ---- the embedded toolbar's commands ----
+
+void DeviceController::runEmbeddedCommand(EmbeddedCommand command) {
+    static const QHash<int, QString> what = {
+        {static_cast<int>(EmbeddedCommand::Activate), QStringLiteral("Activating the script")},
+        {static_cast<int>(EmbeddedCommand::Run), QStringLiteral("Running the embedded script")},
+        {static_cast<int>(EmbeddedCommand::RunFromStartup), QStringLiteral("Setting the embedded script to run at start-up")},
+        {static_cast<int>(EmbeddedCommand::Stop), QStringLiteral("Stopping the embedded script")},
+        {static_cast<int>(EmbeddedCommand::StopFromStartup), QStringLiteral("Stopping the start-up run")},
+        {static_cast<int>(EmbeddedCommand::Delete), QStringLiteral("Deleting the embedded script")}};
+    Strings::Trace(what.value(static_cast<int>(command)));
+    const std::string slot = m_main->combo(QStringLiteral("cboScriptSlotNo"))->currentText().toStdString();
+    const CommSettings settings = m_settings;
+    auto outcome = std::make_shared<CommandOutcome>();
+    QPointer<Form_VTXMain> main(m_main);
+    m_worker->run(
+        what.value(static_cast<int>(command)),
+        [command, settings, slot, outcome](DeviceJob &job) { *outcome = RunEmbeddedCommand(command, settings, slot, job); },
+        [main, outcome] {
+            if (!main || outcome->message.empty())
+                return;
+            const bool success = outcome->kind == CommandOutcome::Kind::Success;
+            Dialogs::Message(main, success ? QMessageBox::Information : QMessageBox::Warning, qs(outcome->message));
+        });
+}
+
+// ---- the download ----
+
+bool DeviceController::prepareDownload() {
+    Form_Script *script = m_main->activeScript();
+    if (!script)
+        return false;
+    if (!m_main->saveActiveScript() || m_main->sSaveAsError == -1)
+        return false;
+    m_downloadFile = BuildScriptForDownload(m_main, script);
+    return !m_downloadFile.isEmpty();
+}
+
+void DeviceController::downloadScript() {
+    Strings::Trace(QStringLiteral("mnuDownloadScript_Click"));
+    if (prepareDownload())
+        openDownloadWindow(false);
+}
+
+void DeviceController::openDownloadWindow(bool remote) {
+    m_downloadRemote = remote;
+    Form_DownloadObj->showWindow(m_downloadFile, remote, m_settings, m_main->settingsText());
+}
+
+void DeviceController::downloadWindowFinished(int result) {
+    if (result == Form_Download::Reopen)
+        openDownloadWindow(m_downloadRemote);
+}
+
+void DeviceController::DownloadChangeCommSettings() {
+    m_settingsChangeFlag = true;
+    Form_CommunicationObj->showDialog(m_settings);
+}
+
+void DeviceController::DownloadScript(const QString &scriptFileName, const QString &scriptActivate,
+                                      const QString &scriptRunMode) {
+    Strings::Trace(QStringLiteral("Form_DownloadObj_DownloadScript"));
+    DownloadRequest request;
+    request.settings = m_settings;
+    request.file = scriptFileName.toStdString();
+    request.slot = Form_DownloadObj->slotText().toStdString();
+    request.activate = scriptActivate == QLatin1String("Yes");
+    request.runMode = scriptRunMode == QLatin1String("Single Shot")  ? RunMode::SingleShot
+                      : scriptRunMode == QLatin1String("At Startup") ? RunMode::AtStartup
+                                                                     : RunMode::NotSelected;
+    QPointer<Form_Download> window(Form_DownloadObj);
+    auto outcome = std::make_shared<DownloadOutcome>();
+    const bool started = m_worker->run(
+        QStringLiteral("Downloading ") + QFileInfo(scriptFileName).fileName(),
+        [request, window, outcome](DeviceJob &job) {
+            WindowDownloadHost host(job, window);
+            *outcome = RunDownloadSequence(request, host);
+        },
+        [window, outcome] {
+            if (window)
+                window->downloadEnded(*outcome);
+        });
+    if (started)
+        Form_DownloadObj->downloadStarted();
+}
+
+// ---- remote connections ----
+
+void DeviceController::remoteDownload() {
+    Strings::Trace(QStringLiteral("mnuRemoteDownloadScript_Click"));
+    if (!prepareDownload())
+        return;
+    m_consoleFlag = false;
+    Form_RemoteDownloadDialogObj->showDialog();
+}
+
+void DeviceController::remoteConsole() {
+    Strings::Trace(QStringLiteral("mnuRemoteeMaintenance_Click"));
+    m_consoleFlag = true;
+    Form_RemoteDownloadDialogObj->showDialog();
+}
+
+void DeviceController::ConfirmRemoteDownload(const QString &dataNumber) {
+    Strings::Trace(QStringLiteral("Form_RemoteDownloadDialogObj_ConfirmRemoteDownload"));
+    const CommSettings settings = m_settings;
+    const std::string number = dataNumber.toStdString();
+    auto outcome = std::make_shared<DialOutcome>(DialOutcome::NotResponding);
+    auto cancelled = std::make_shared<bool>(false);
+    auto hungUp = std::make_shared<bool>(false);
+    const bool started = m_worker->run(
+        QStringLiteral("Dialling ") + dataNumber,
+        [settings, number, outcome, cancelled, hungUp](DeviceJob &job) {
+            *outcome = DialRemoteModule(settings, number);
+            // Stopped while dialling: a call that came up anyway is hung up again.
+            *cancelled = job.cancelled();
+            if (*cancelled && *outcome == DialOutcome::Connected)
+                *hungUp = HangUpRemoteModule(settings);
+        },
+        [this, outcome, cancelled, hungUp] {
+            const bool console = m_consoleFlag;
+            m_consoleFlag = false;
+            if (*cancelled) {
+                Form_RemoteDownloadDialogObj->confirmationEnded(true);
+                if (*outcome == DialOutcome::Connected && !*hungUp)
+                    Dialogs::Message(m_main, QMessageBox::Warning, qs(HangUpNotConfirmedText()));
+                return;
+            }
+            // The dialog reports a channel that did not open and asks again.
+            Form_RemoteDownloadDialogObj->confirmationEnded(*outcome != DialOutcome::NotResponding);
+            if (*outcome == DialOutcome::Failed)
+                Dialogs::Message(m_main, QMessageBox::Warning, kRemoteFailed);
+            if (*outcome != DialOutcome::Connected)
+                return;
+            if (console)
+                Form_eMaintenanceObj->showConsole(true);
+            else
+                openDownloadWindow(true);
+        });
+    if (!started)
+        Form_RemoteDownloadDialogObj->confirmationEnded(false);
+}
+
+// ---- the AT console ----
+
+void DeviceController::openConsole() {
+    Strings::Trace(QStringLiteral("mnueMaintenance_Click"));
+    Form_eMaintenanceObj->showConsole(false);
+}
+
+void DeviceController::Diagnose(const QString &Message, const QString &) {
+    Strings::Trace(QStringLiteral("Form_eMaintenanceObj_Diagnose"));
+    if (Message.isEmpty())
+        return;
+    const CommSettings settings = m_settings;
+    const std::string command = Message.toStdString();
+    const int timeout = Form_eMaintenanceObj->responseTimeout();
+    auto reply = std::make_shared<ConsoleReply>();
+    QPointer<Form_eMaintenance> console(Form_eMaintenanceObj);
+    const bool started = m_worker->run(
+        QStringLiteral("Sending ") + Message.section('\n', 0, 0),
+        [settings, command, timeout, reply](DeviceJob &) { *reply = SendConsoleCommand(settings, command, timeout); },
+        [console, reply] {
+            if (!console)
+                return;
+            console->sendingEnded(*reply);
+            if (reply->kind == ConsoleReply::Kind::NotResponding)
+                Dialogs::Message(console, QMessageBox::Warning, qs(reply->text));
+        });
+    if (started)
+        Form_eMaintenanceObj->sendingStarted();
+}
+
+void DeviceController::hangUpConsole() {
+    const CommSettings settings = m_settings;
+    auto confirmed = std::make_shared<bool>(false);
+    QPointer<Form_eMaintenance> console(Form_eMaintenanceObj);
+    const bool started = m_worker->run(
+        QStringLiteral("Hanging up"), [settings, confirmed](DeviceJob &) { *confirmed = HangUpRemoteModule(settings); },
+        [console, confirmed] {
+            if (!console)
+                return;
+            if (!*confirmed)
+                Dialogs::Message(console, QMessageBox::Warning, qs(HangUpNotConfirmedText()));
+            console->closeConsole();
+        });
+    if (!started)
+        Form_eMaintenanceObj->closeConsole();
+}
