@@ -92,7 +92,7 @@ void Form_VTXMain::load(const Options &options) {
     txtOutputWindow->setReadOnly(true);
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new Form_Format(this);
-    new LocalRun(this);   // the local run, the token view and the statistics windows
+    m_localRun = new LocalRun(this);   // the local run, the token view and the statistics windows
 
     // The device dialogs, then the communication settings and the scan of the COM ports.
     m_deviceController = new DeviceController(this);

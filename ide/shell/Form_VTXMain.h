@@ -20,6 +20,7 @@
 
 class DeviceController;
 class Form_About;
+class LocalRun;
 class Form_Script;
 class OutputWindow;
 class QComboBox;
@@ -73,6 +74,9 @@ public:
     // The names the library offers (keywords without the line marker, intrinsics and module functions).
     const QStringList &keywordNames() const override { return m_keywordNames; }
     const QStringList &intrinsicNames() const override { return m_intrinsicNames; }
+
+    // The local commands (build, run, token view, statistics).
+    LocalRun *localRun() const { return m_localRun; }
 
     // ---- the library ----
     bool libraryLoaded() const { return m_libraryLoaded; }
@@ -219,6 +223,7 @@ private:
     QList<QAction *> m_fileMenuWindowActions;
     QPointer<Form_About> m_about;
     DeviceController *m_deviceController = nullptr;
+    LocalRun *m_localRun = nullptr;
     QPrinter *m_printer = nullptr;
 
     QLibrary m_library;

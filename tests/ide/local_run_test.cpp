@@ -157,6 +157,7 @@ private slots:
         Form_Script *script = main->activeScript();
         QVERIFY(script->isUntitled());
         script->editor()->setText("main()\n{\n  prtf(\"saved first\\n\");\n}\n");
+        main->outputWindow()->clearOutput();   // the start-up port scan
         // Cancelled: nothing is built or run.
         QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
         QCOMPARE(session.answers.fileRequests.size(), 1);

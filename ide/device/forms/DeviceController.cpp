@@ -4,7 +4,8 @@
 #include "ComPorts.h"
 #include "DeviceWorker.h"
 #include "Dialogs.h"
-#include "DownloadBuild.h"
+#include "EngineSession.h"
+#include "LocalRun.h"
 #include "Form_Communication.h"
 #include "Form_Download.h"
 #include "Form_RemoteDownloadDialog.h"
@@ -37,7 +38,16 @@ public:
     bool confirm(const std::string &question) override { return m_job.confirm(question); }
     bool wait(int milliseconds) override { return m_job.wait(milliseconds); }
     bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) override {
-        return MeasureScriptForDownload(file, parameters, error);
+        vtxdevice::EngineSession session(file);
+        if (session.measure()) {
+            parameters = session.parameters();
+            return true;
+        }
+        if (const auto &scriptError = session.error())
+            error = "error " + std::to_string(scriptError->number) + ", " + scriptError->meaning;
+        else
+            error = session.failure();
+        return false;
     }
     void status(const std::string &text) override {
         m_job.post([window = m_window, text = qs(text)] {
@@ -240,8 +250,10 @@ bool DeviceController::prepareDownload() {
         return false;
     if (!m_main->saveActiveScript() || m_main->sSaveAsError == -1)
         return false;
-    m_downloadFile = BuildScriptForDownload(m_main, script);
-    return !m_downloadFile.isEmpty();
+    if (!m_main->localRun()->CreateBuildScript(script))
+        return false;
+    m_downloadFile = m_main->downloadableScriptFile;
+    return true;
 }
 
 void DeviceController::downloadScript() {

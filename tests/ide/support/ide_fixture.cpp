@@ -89,6 +89,14 @@ void PrepareProcess() {
     QDir().mkpath(QString::fromUtf8(base + "/config"));
     QDir().mkpath(QString::fromUtf8(base + "/home/Documents"));
     qputenv("XDG_CONFIG_HOME", base + "/config");
+    // The machine's serial ports stay untouched: every COM number stands for a device that does not
+    // exist, unless a test links a stand-in.
+    QDir().mkpath(QString::fromUtf8(base + "/ports"));
+    for (int port = 1; port <= 32; ++port) {
+        const QByteArray link = base + "/ports/COM" + QByteArray::number(port);
+        QFile::link(QStringLiteral("/nonexistent/vtx-ide-test-tty%1").arg(port), QString::fromUtf8(link));
+    }
+    qputenv("VTX_PORT_DIR", base + "/ports");
     qputenv("HOME", base + "/home");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
