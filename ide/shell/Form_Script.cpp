@@ -1,12 +1,18 @@
 // Form_Script.cpp - the script window.
 #include "Form_Script.h"
 
+#include "EditorAssist.h"
+#include "FormatText.h"
 #include "Icons.h"
+#include "ScriptFindBar.h"
 #include "ScriptHost.h"
+#include "ScriptLexer.h"
 #include "Strings.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,11 +22,31 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+// Above this size the editor's text-change notices are cut down (see updateChangeNotices); below
+// the lower one they are whole again.
+constexpr qint64 kQuietNoticesAbove = 512 * 1024;
+constexpr qint64 kQuietNoticesBelow = 256 * 1024;
+
+// Editors holding a large script get a plain accessible (a widget of the editable-text role): the
+// editor's own one counts the characters before the caret at every caret move.
+QSet<QObject *> &largeEditors() {
+    static QSet<QObject *> editors;
+    return editors;
+}
+
+QAccessibleInterface *largeEditorAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("QsciScintilla") && largeEditors().contains(object))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    return nullptr;
+}
 
 // The context menu's entries: caption (a tab before the shortcut text) and key.
 struct MenuEntry {
@@ -90,6 +116,22 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     rtftext->SendScintilla(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
                            QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
     rtftext->viewport()->installEventFilter(this);
+    // Installed after the editor's own factory, so asked first.
+    static const bool largeEditorFactory = (QAccessible::installFactory(largeEditorAccessible), true);
+    Q_UNUSED(largeEditorFactory);
+    connect(rtftext, &QObject::destroyed, [editor = static_cast<QObject *>(rtftext)] { largeEditors().remove(editor); });
+    m_lexer = new ScriptLexer(rtftext);
+    rtftext->setLexer(m_lexer);
+    m_assist = new EditorAssist(rtftext);
+
+    m_findBar = new ScriptFindBar(rtftext, this);
+    auto *incrementalFind = new QAction(QStringLiteral("Incremental Find"), this);
+    incrementalFind->setObjectName(QStringLiteral("actIncrementalFind"));
+    incrementalFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    incrementalFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(incrementalFind, &QAction::triggered, m_findBar, &ScriptFindBar::open);
+    addAction(incrementalFind);
+
     // An error's line: a tinted line and a red box around its text, which stays visible when the
     // caret line's colour covers the tint.
     rtftext->markerDefine(QsciScintilla::Background, kErrorMarker);
@@ -111,11 +153,24 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(rtftext, 1);
+    layout->addWidget(m_findBar);
     layout->addWidget(sbScriptStatusBar);
 
     connect(rtftext, &QsciScintilla::cursorPositionChanged, this, [this] { updateStatusLine(); });
     connect(rtftext, &QsciScintilla::selectionChanged, this, [this] { updateStatusLine(); });
     connect(rtftext, &QsciScintilla::linesChanged, this, [this] { updateStatusLine(); });
+    m_changeRelay = new QTimer(this);
+    m_changeRelay->setSingleShot(true);
+    m_changeRelay->setInterval(0);
+    connect(m_changeRelay, &QTimer::timeout, this, &Form_Script::relayChange);
+    connect(rtftext, &QsciScintillaBase::SCN_MODIFIED, this, [this] {
+        if (m_quietNotices)
+            m_changeRelay->start();
+    });
+    connect(rtftext, &QsciScintilla::textChanged, this, [this] {
+        if (!m_quietNotices)
+            updateChangeNotices(rtftext->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    });
     connect(rtftext, &QsciScintilla::modificationChanged, this, [this](bool modified) { setWindowModified(modified); });
     connect(rtftext, &QWidget::customContextMenuRequested, this, &Form_Script::showContextMenu);
 
@@ -140,7 +195,9 @@ void Form_Script::setFile(const QString &path, ScriptFile::Encoding encoding) {
 QString Form_Script::text() const { return rtftext->text(); }
 
 void Form_Script::setText(const QString &text) {
+    updateChangeNotices(text.size());
     rtftext->setText(text);
+    m_lineCount = rtftext->lines();
     rtftext->setCursorPosition(0, 0);
     setModified(false);
     updateStatusLine();
@@ -176,6 +233,39 @@ void Form_Script::goToLine(int line) {
     rtftext->setCursorPosition(target, 0);
     rtftext->ensureLineVisible(target);
     rtftext->setFocus();
+}
+
+// The editor's accessibility layer turns each insertion, deletion and caret move into a character
+// offset counted from the start of the text, so every keystroke near the end of a large script costs
+// time in proportion to the script. For large texts the editor therefore sends only its notices
+// before a change, which that layer ignores (the window relays textChanged and linesChanged once the
+// change is done), and the editor's accessible becomes a plain one.
+void Form_Script::updateChangeNotices(qint64 length) {
+    const bool quiet = length > kQuietNoticesAbove || (m_quietNotices && length > kQuietNoticesBelow);
+    if (quiet == m_quietNotices)
+        return;
+    m_quietNotices = quiet;
+    m_lineCount = rtftext->lines();
+    if (quiet)
+        largeEditors().insert(rtftext);
+    else
+        largeEditors().remove(rtftext);
+    // The next query makes the accessible that fits.
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(rtftext))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+    rtftext->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                           quiet ? static_cast<unsigned long>(QsciScintillaBase::SC_MOD_BEFOREINSERT |
+                                                              QsciScintillaBase::SC_MOD_BEFOREDELETE)
+                                 : static_cast<unsigned long>(QsciScintillaBase::SC_MODEVENTMASKALL));
+}
+
+void Form_Script::relayChange() {
+    emit rtftext->textChanged();
+    if (rtftext->lines() != m_lineCount) {
+        m_lineCount = rtftext->lines();
+        emit rtftext->linesChanged();
+    }
+    updateChangeNotices(rtftext->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
 }
 
 void Form_Script::markErrorLine(int line) {
@@ -236,6 +326,33 @@ void Form_Script::updateStatusLine() {
 
 void Form_Script::ApplyFormatting() {
     Strings::Trace(QStringLiteral("ApplyFormatting"));
+    // The editor draws no picture behind its text: a pattern shows as its dominant colour.
+    QColor paper;
+    if (m_host && m_host->backgroundOnSourceWindow() && m_host->backgroundPattern() != QLatin1String("None"))
+        paper = FormatText::PatternPaperColour(m_host->backgroundPattern());
+    m_lexer->applyFormats(paper);
+    if (m_host) {
+        m_lexer->setNames(m_host->keywordNames(), m_host->intrinsicNames());
+        m_assist->setNames(m_host->keywordNames(), m_host->intrinsicNames());
+    }
+    const FontInfo text = FormatText::EffectiveFontInfo(FormatText::kSourceWindow, FormatText::kText);
+    const QColor ground = paper.isValid() ? paper : FormatText::ColourFromValue(text.backColour);
+    const QColor fore = FormatText::ColourFromValue(text.foreColour);
+    rtftext->setCaretForegroundColor(fore);
+    // The caret line a shade off the ground, towards the selection colour on light grounds.
+    const QColor tint = ground.lightness() > 128 ? QColor(0x3d, 0x7e, 0xd6) : QColor(Qt::white);
+    const qreal share = ground.lightness() > 128 ? 0.08 : 0.14;
+    rtftext->setCaretLineBackgroundColor(QColor::fromRgbF(ground.redF() + (tint.redF() - ground.redF()) * share,
+                                                          ground.greenF() + (tint.greenF() - ground.greenF()) * share,
+                                                          ground.blueF() + (tint.blueF() - ground.blueF()) * share));
+    // Line numbers in the text's family, a little smaller.
+    QFont margin = FormatText::FontFromInfo(text);
+    margin.setBold(false);
+    margin.setItalic(false);
+    margin.setUnderline(false);
+    margin.setPointSize(qMax(6, text.size - 1));
+    rtftext->setMarginsFont(margin);
+    rtftext->setMarginWidth(0, QStringLiteral("00000"));
 }
 
 void Form_Script::showContextMenu(const QPoint &position) {

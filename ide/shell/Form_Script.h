@@ -8,10 +8,14 @@
 
 #include <QWidget>
 
+class EditorAssist;
 class QLabel;
 class QStatusBar;
+class QTimer;
 class QsciScintilla;
+class ScriptFindBar;
 class ScriptHost;
+class ScriptLexer;
 
 class Form_Script : public QWidget {
     Q_OBJECT
@@ -59,6 +63,9 @@ public:
 
     // Applies the current formats and background to this window.
     void ApplyFormatting();
+    ScriptLexer *lexer() const { return m_lexer; }
+    EditorAssist *assist() const { return m_assist; }
+    ScriptFindBar *findBar() const { return m_findBar; }
 
     // Set once the user has decided about unsaved edits, so closing does not ask again.
     void setCloseConfirmed(bool confirmed) { m_closeConfirmed = confirmed; }
@@ -72,12 +79,17 @@ protected:
 
 private:
     void insertStartText();
+    void updateChangeNotices(qint64 length);
+    void relayChange();
     void updateStatusLine();
     void showContextMenu(const QPoint &position);
     int characterPosition(long bytePosition) const;
 
     ScriptHost *m_host;
     QsciScintilla *rtftext;
+    ScriptLexer *m_lexer;
+    EditorAssist *m_assist;
+    ScriptFindBar *m_findBar;
     QStatusBar *sbScriptStatusBar;
     QLabel *m_status;
     QString m_caption;
@@ -85,4 +97,7 @@ private:
     QString m_tag = QStringLiteral("Debug");
     ScriptFile::Encoding m_encoding = ScriptFile::Encoding::Utf8;
     bool m_closeConfirmed = false;
+    bool m_quietNotices = false;   // the editor reports changes before they happen only (large texts)
+    int m_lineCount = 0;
+    QTimer *m_changeRelay;
 };

@@ -4,7 +4,10 @@
 #include "DeviceController.h"
 #include "DiagnosticLines.h"
 #include "Dialogs.h"
+#include "FindReplace.h"
+#include "FormatText.h"
 #include "Form_About.h"
+#include "Form_Format.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
 #include "LocalRun.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -84,8 +88,12 @@ void Form_VTXMain::load(const Options &options) {
     debug->addItems({QStringLiteral("A_("), QStringLiteral("B_("), QStringLiteral("C_(")});
     debug->setCurrentIndex(0);
 
+    new FindReplace(this);
+    FormatText::RestoreOrCreateCategories();
+
     txtOutputWindow->setReadOnly(true);
     Form_FormatObj_DoApplyFormattingToOutputWindow();
+    new Form_Format(this);
     m_localRun = new LocalRun(this);   // the local run, the token view and the statistics windows
 
     // The device dialogs, then the communication settings and the scan of the COM ports.
@@ -96,6 +104,7 @@ void Form_VTXMain::load(const Options &options) {
     m_combos.value(QStringLiteral("cboScriptSlotNo"))->setCurrentIndex(0);
     FillIntrinsicList();
     FillKeywordList();
+    Form_FormatObj_DoApplyFormattingToScript();   // the first window colours the names just read
     SetWorkspaceBackground(true);
 
     if (options.restoreSession)
@@ -287,9 +296,12 @@ void Form_VTXMain::saveCommunicationSettingsLine() {
         m_deviceController->saveCommunicationSettingsLine();
 }
 
-void Form_VTXMain::saveFormatCategories() {}
+void Form_VTXMain::saveFormatCategories() { FormatText::RegistryOpSaveCategoryList(); }
 
 void Form_VTXMain::unloadDialogs() {
+    for (const char *name : {"Form_Format", "Form_VTXFind"})
+        if (auto *dialog = findChild<QDialog *>(QLatin1String(name)))
+            dialog->hide();
     if (m_deviceController)
         m_deviceController->unloadDialogs();
 }

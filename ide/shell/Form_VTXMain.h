@@ -72,8 +72,8 @@ public:
     void activateScript(Form_Script *script);
 
     // The names the library offers (keywords without the line marker, intrinsics and module functions).
-    const QStringList &keywordNames() const { return m_keywordNames; }
-    const QStringList &intrinsicNames() const { return m_intrinsicNames; }
+    const QStringList &keywordNames() const override { return m_keywordNames; }
+    const QStringList &intrinsicNames() const override { return m_intrinsicNames; }
 
     // The local commands (build, run, token view, statistics).
     LocalRun *localRun() const { return m_localRun; }
@@ -111,8 +111,8 @@ public:
     void Form_FormatObj_DoApplyFormattingToScript();
     void Form_FormatObj_DoApplyFormattingToOutputWindow();
     // The pattern ("None" or "Pattern N") and whether script windows show it.
-    QString backgroundPattern() const { return m_backgroundPattern; }
-    bool backgroundOnSourceWindow() const { return m_backgroundOnSource; }
+    QString backgroundPattern() const override { return m_backgroundPattern; }
+    bool backgroundOnSourceWindow() const override { return m_backgroundOnSource; }
     void setBackground(const QString &pattern, bool onSourceWindow);
 
     // ---- status bar ----
@@ -136,6 +136,9 @@ public:
 signals:
     void busyChanged(bool busy);
     void activeScriptChanged(Form_Script *script);
+    // The formats were applied to the windows again (at load, on the Format dialog's Apply and Ok):
+    // a view of another window formats itself with FormatText::ApplyToView(view, category).
+    void formatsChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,7 @@
 // background pictures.
 #include "Form_VTXMain.h"
 
+#include "FormatText.h"
 #include "Form_Script.h"
 #include "OutputWindow.h"
 #include "Strings.h"
@@ -51,15 +52,6 @@ QWidget *panel(const QString &name, QLabel *title, QWidget *content, QWidget *pa
     layout->addWidget(title);
     layout->addWidget(content, 1);
     return widget;
-}
-
-// The number of a background pattern: 0 for "None", else the number in its last two characters.
-int patternNumber(const QString &pattern) {
-    if (pattern == QLatin1String("None"))
-        return 0;
-    bool ok = false;
-    const int number = pattern.right(2).trimmed().toInt(&ok);
-    return ok && number >= 1 && number <= 33 ? number : 0;
 }
 
 } // namespace
@@ -196,7 +188,7 @@ void Form_VTXMain::setSettingsPanelEnabled(bool enabled) { m_settingsPanel->setE
 
 QString Form_VTXMain::SetWorkspaceBackground(bool show) {
     Strings::Trace(QStringLiteral("SetWorkspaceBackground"));
-    const int number = patternNumber(m_backgroundPattern);
+    const int number = FormatText::PatternNumber(m_backgroundPattern);
     const QString path = dataPath(QStringLiteral("Res/BackGrounds/%1.bmp").arg(number));
     if (show) {
         const QPixmap picture(path);
@@ -211,7 +203,7 @@ QString Form_VTXMain::SetWorkspaceBackground(bool show) {
 void Form_VTXMain::TilePanelBackground(QWidget *panelWidget) {
     if (!panelWidget)
         return;
-    const int number = patternNumber(m_backgroundPattern);
+    const int number = FormatText::PatternNumber(m_backgroundPattern);
     QPalette palette = panelWidget->palette();
     const QBrush plain = QApplication::palette().brush(QPalette::Window);
     QBrush brush = plain;
@@ -244,6 +236,7 @@ void Form_VTXMain::setBackground(const QString &pattern, bool onSourceWindow) {
 }
 
 void Form_VTXMain::Form_FormatObj_DoApplyFormattingToScript() {
+    Strings::Trace(QStringLiteral("Form_FormatObj_DoApplyFormattingToScript"));
     for (Form_Script *script : scripts())
         script->ApplyFormatting();
     SetWorkspaceBackground(true);
@@ -251,7 +244,9 @@ void Form_VTXMain::Form_FormatObj_DoApplyFormattingToScript() {
 
 void Form_VTXMain::Form_FormatObj_DoApplyFormattingToOutputWindow() {
     Strings::Trace(QStringLiteral("Form_FormatObj_DoApplyFormattingToOutputWindow"));
+    FormatText::ApplyToView(txtOutputWindow, FormatText::kOutputWindow);
     SetWorkspaceBackground(true);
+    emit formatsChanged();
 }
 
 // ---- window arrangement ----

@@ -18,4 +18,11 @@ public:
     virtual void openFiles(const QStringList &paths) = 0;
     // The window became the active script window.
     virtual void scriptActivated(Form_Script *script) = 0;
+    // The names the editor colours and completes: the library's keywords, and the intrinsic and
+    // module function names.
+    virtual const QStringList &keywordNames() const = 0;
+    virtual const QStringList &intrinsicNames() const = 0;
+    // The background pattern ("None" or "Pattern N") and whether script windows show it.
+    virtual QString backgroundPattern() const = 0;
+    virtual bool backgroundOnSourceWindow() const = 0;
 };

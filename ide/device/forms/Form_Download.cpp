@@ -4,13 +4,14 @@
 #include "ATCommands.h"
 #include "DeviceWorker.h"
 #include "Dialogs.h"
+#include "FormatText.h"
+#include "Form_VTXMain.h"
 #include "Strings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,12 +212,14 @@ Form_Download::Form_Download(DeviceWorker *worker, QWidget *parent) : QDialog(pa
     connect(cmdDownloadExit, &QPushButton::clicked, this, &Form_Download::exitWindow);
     connect(cmdDownloadCancel, &QPushButton::clicked, this, &Form_Download::cancel);
     applyFormat();
+    // Formats applied again (the Format dialog's Apply and Ok) reach the block view at once.
+    if (auto *main = qobject_cast<Form_VTXMain *>(parent))
+        connect(main, &Form_VTXMain::formatsChanged, this, &Form_Download::applyFormat);
 }
 
 void Form_Download::applyFormat() {
-    // The block view's font and colours belong to the format category "Download Window", element
-    // "Text"; until that category reaches this window the view uses the system's fixed-pitch font.
-    Text_BlockData->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The block view's font and colours belong to the format category "Download Window".
+    FormatText::ApplyToView(Text_BlockData, FormatText::kDownloadWindow);
 }
 
 void Form_Download::showWindow(const QString &fileName, bool remote, const CommSettings &settings,

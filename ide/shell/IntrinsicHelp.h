@@ -1,0 +1,34 @@
+// IntrinsicHelp.h - what the IDE tells about each intrinsic and module function: its call form,
+// the number of arguments it takes, its result and a one-line description.
+//
+// One table serves the editor's call tips and the help index. The argument counts are those the
+// engine accepts (a test checks them against it); the library offers names but no counts.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct IntrinsicEntry {
+    QString name;
+    int minArgs = -1;           // -1: not known to the local engine
+    int maxArgs = -1;
+    QString arguments;          // "destination, source"; empty when the function takes none
+    QString result;
+    QString description;        // one line
+    bool moduleOnly = false;    // exists only on the radio module (returns 0 in a local run)
+};
+
+namespace IntrinsicHelp {
+
+// Every entry: the library's intrinsics first, then the module functions the IDE offers.
+const QList<IntrinsicEntry> &All();
+// The entry of a name, or null.
+const IntrinsicEntry *Find(const QString &name);
+// "scpy(destination, source)".
+QString CallForm(const IntrinsicEntry &entry);
+// "2 arguments", "1 to 255 arguments", "no arguments", "argument count not known".
+QString ArgumentCount(const IntrinsicEntry &entry);
+// The call tip: the call form with the argument count, then the result and the description.
+QString CallTip(const IntrinsicEntry &entry);
+
+} // namespace IntrinsicHelp
