@@ -146,10 +146,7 @@ QString intrinsicsHtml() {
     return summary + QStringLiteral("</table>\n") + entries;
 }
 
-QString familyHeading(const QString &family) {
-    return family == QLatin1String("Function") ? QStringLiteral("Other functions") : family + QLatin1Char('s');
-}
-
+// One table of every module function, by kind in the order the table first names each kind.
 QString modulesHtml() {
     const std::vector<std::string> &offered = vtxdevice::ModuleFunctionNames();
     auto isOffered = [&offered](const QString &name) {
@@ -159,29 +156,25 @@ QString modulesHtml() {
     for (const IntrinsicEntry &entry : IntrinsicHelp::All())
         if (entry.moduleOnly && !families.contains(entry.family))
             families << entry.family;
-    QString html;
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n"
+                                  "<tr><th>Function</th><th>Arguments</th><th>Kind</th></tr>\n");
     for (const QString &family : families) {
-        QString anchor = QStringLiteral("family-") + family.toLower();
-        anchor.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-        html += QStringLiteral("<h2 id=\"%1\">%2</h2>\n").arg(anchor, escaped(familyHeading(family)));
-        html += QStringLiteral("<table class=\"modules\" cellspacing=\"0\" cellpadding=\"3\">\n");
         for (const IntrinsicEntry &entry : IntrinsicHelp::All()) {
             if (!entry.moduleOnly || entry.family != family)
                 continue;
-            QString remark;
+            QString kind = escaped(family);
             if (entry.minArgs < 0)
-                remark = QStringLiteral("Offered in the toolbar's list, but the local engine does not know it: a "
-                                        "local run stops with error 6.");
+                kind += QStringLiteral("<br/><i>Offered in the toolbar's list, but the local engine does not know "
+                                       "it: a local run stops with error 6.</i>");
             else if (!isOffered(entry.name))
-                remark = QStringLiteral("Known to the engine, but not offered in the toolbar's list.");
+                kind += QStringLiteral("<br/><i>Known to the engine, but not offered in the toolbar's list.</i>");
             html += QStringLiteral("<tr><td><a name=\"%1\" data-index=\"%1\"></a><code>%2</code></td><td>%3</td>"
                                    "<td>%4</td></tr>\n")
                         .arg(entry.name, escaped(IntrinsicHelp::CallForm(entry)),
-                             escaped(IntrinsicHelp::ArgumentCount(entry)), escaped(remark));
+                             escaped(IntrinsicHelp::ArgumentCount(entry)), kind);
         }
-        html += QStringLiteral("</table>\n");
     }
-    return html;
+    return html + QStringLiteral("</table>\n");
 }
 
 QString defaultPage(const QString &title, const QString &marker) {
