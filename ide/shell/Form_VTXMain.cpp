@@ -8,6 +8,7 @@
 #include "FormatText.h"
 #include "Form_About.h"
 #include "Form_Format.h"
+#include "Form_Help.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
 #include "LocalRun.h"
@@ -70,6 +71,7 @@ Form_VTXMain::~Form_VTXMain() {
 void Form_VTXMain::load(const Options &options) {
     Strings::Trace(QStringLiteral("Form_VTXMain_Load"));
     m_helpFile = dataPath(QStringLiteral("help/index.html"));
+    new Form_Help(this);   // the help window: Help "&Contents" and "&Search For Help On..."
     m_backgroundOnSource = Registry::RegistryOpBackGroundOnSource(false, 1);
     m_backgroundPattern = Registry::RegistryOpBackGroundPic(QStringLiteral("None"), 1);
     restoreWindowRectangle();
@@ -304,6 +306,8 @@ void Form_VTXMain::unloadDialogs() {
             dialog->hide();
     if (m_deviceController)
         m_deviceController->unloadDialogs();
+    if (auto *help = findChild<Form_Help *>())
+        help->close();
 }
 
 // ---- ScriptHost ----
@@ -387,21 +391,23 @@ bool Form_VTXMain::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QString Form_VTXMain::dataPath(const QString &relative) {
-    const QString besideProgram = QCoreApplication::applicationDirPath() + '/' + relative;
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
+QStringList Form_VTXMain::dataFolders() {
+    QStringList folders{QCoreApplication::applicationDirPath()};
 #ifdef VTX_BUILD_DATA_DIR
-    const QString built = QStringLiteral(VTX_BUILD_DATA_DIR) + '/' + relative;
-    if (QFileInfo::exists(built))
-        return built;
+    folders << QStringLiteral(VTX_BUILD_DATA_DIR);
 #endif
 #ifdef VTX_INSTALLED_DATA_DIR
-    const QString installed = QStringLiteral(VTX_INSTALLED_DATA_DIR) + '/' + relative;
-    if (QFileInfo::exists(installed))
-        return installed;
+    folders << QStringLiteral(VTX_INSTALLED_DATA_DIR);
 #endif
-    return besideProgram;
+    return folders;
+}
+
+QString Form_VTXMain::dataPath(const QString &relative) {
+    const QStringList folders = dataFolders();
+    for (const QString &folder : folders)
+        if (QFileInfo::exists(folder + '/' + relative))
+            return folder + '/' + relative;
+    return folders.first() + '/' + relative;
 }
 
 QString Form_VTXMain::helpSearchWord() const {

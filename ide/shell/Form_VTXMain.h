@@ -123,6 +123,8 @@ public:
     // The folders the program looks in for its data (Res/BackGrounds, help): beside the
     // executable, then the build tree's program folder, then the installed data folder.
     static QString dataPath(const QString &relative);
+    // Those folders, in that order.
+    static QStringList dataFolders();
     QString helpFile() const { return m_helpFile; }
     // The word the help search would look up: the word at the caret of the active script window.
     QString helpSearchWord() const;

@@ -1,12 +1,15 @@
 // IntrinsicHelp.h - what the IDE tells about each intrinsic and module function: its call form,
-// the number of arguments it takes, its result and a one-line description.
+// the number of arguments it takes, its result and a one-line description, and for the help's
+// reference the arguments one by one, the failure value, remarks and an example.
 //
-// One table serves the editor's call tips and the help index. The argument counts are those the
-// engine accepts (a test checks them against it); the library offers names but no counts.
+// One table serves the editor's call tips and the help (its intrinsic and module pages are made
+// from it when they are shown). The argument counts are those the engine accepts (a test checks
+// them against it); the library offers names but no counts.
 #pragma once
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct IntrinsicEntry {
     QString name;
@@ -16,11 +19,19 @@ struct IntrinsicEntry {
     QString result;
     QString description;        // one line
     bool moduleOnly = false;    // exists only on the radio module (returns 0 in a local run)
+    QString family;             // module functions: "SMS function", ...; empty for intrinsics
+
+    // The help's reference entry (intrinsics; module functions have only the fields above).
+    QStringList argumentNotes;  // one line per argument: "destination: the buffer that ..."
+    QString failure;            // what the call gives when it cannot do its work
+    QString notes;              // further remarks, plain text; may be empty
+    QString example;            // a whole script that runs as it stands
+    QString exampleOutput;      // what the example prints
 };
 
 namespace IntrinsicHelp {
 
-// Every entry: the library's intrinsics first, then the module functions the IDE offers.
+// Every entry: the library's intrinsics first, then the module functions.
 const QList<IntrinsicEntry> &All();
 // The entry of a name, or null.
 const IntrinsicEntry *Find(const QString &name);

@@ -91,8 +91,6 @@ private slots:
         QVERIFY(open);
         QCOMPARE(main->action("mnuFileOpen")->toolTip(), QStringLiteral("Open"));
         QVERIFY(main->toolBar("tbVTXEmbeddedToolBar")->findChild<QWidget *>("VTXRunEmbeddedSS"));
-        // Commands of features not built yet are shown disabled, never silently inert.
-        QVERIFY(!main->action("mnuHelpContents")->isEnabled());
     }
 
     void viewTogglesHideAndShowToolbarsAndTheStatusBar() {
