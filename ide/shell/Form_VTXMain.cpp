@@ -152,9 +152,11 @@ void Form_VTXMain::restoreWindowRectangle() {
     if (QScreen *at = QGuiApplication::screenAt(rect.center()))
         screen = at;
     if (screen) {
+        // The window never gets smaller than its layout allows, so the place is found for that size.
         const QRect available = screen->availableGeometry();
-        rect.setWidth(std::clamp(rect.width(), 1, available.width()));
-        rect.setHeight(std::clamp(rect.height(), 1, available.height()));
+        const QSize least = minimumSizeHint().boundedTo(available.size()).expandedTo(QSize(1, 1));
+        rect.setWidth(std::clamp(rect.width(), least.width(), available.width()));
+        rect.setHeight(std::clamp(rect.height(), least.height(), available.height()));
         rect.moveLeft(std::clamp(rect.left(), available.left(), available.right() - rect.width() + 1));
         rect.moveTop(std::clamp(rect.top(), available.top(), available.bottom() - rect.height() + 1));
     }
@@ -387,21 +389,39 @@ bool Form_VTXMain::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QString Form_VTXMain::dataPath(const QString &relative) {
-    const QString besideProgram = QCoreApplication::applicationDirPath() + '/' + relative;
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
+namespace {
+QStringList &dataFolderOverride() {
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void Form_VTXMain::SetDataFolders(const QStringList &folders) { dataFolderOverride() = folders; }
+
+QStringList Form_VTXMain::dataFolders() {
+    if (!dataFolderOverride().isEmpty())
+        return dataFolderOverride();
+    const QString program = QCoreApplication::applicationDirPath();
+    // An installed program (bin/VTXStudio) keeps its data in share/vtx-studio under the same prefix,
+    // wherever that prefix was put.
+    QStringList folders{program, QDir::cleanPath(program + QStringLiteral("/../share/vtx-studio"))};
 #ifdef VTX_BUILD_DATA_DIR
-    const QString built = QStringLiteral(VTX_BUILD_DATA_DIR) + '/' + relative;
-    if (QFileInfo::exists(built))
-        return built;
+    folders << QStringLiteral(VTX_BUILD_DATA_DIR);
 #endif
 #ifdef VTX_INSTALLED_DATA_DIR
-    const QString installed = QStringLiteral(VTX_INSTALLED_DATA_DIR) + '/' + relative;
-    if (QFileInfo::exists(installed))
-        return installed;
+    folders << QStringLiteral(VTX_INSTALLED_DATA_DIR);
 #endif
-    return besideProgram;
+    return folders;
+}
+
+QString Form_VTXMain::dataPath(const QString &relative) {
+    const QStringList folders = dataFolders();
+    for (const QString &folder : folders) {
+        const QString path = folder + '/' + relative;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return folders.first() + '/' + relative;
 }
 
 QString Form_VTXMain::helpSearchWord() const {

@@ -348,7 +348,8 @@ void Form_VTXMain::filePageSetup() {
 // ---- recent files and the session ----
 
 QStringList Form_VTXMain::recentFiles() const {
-    return Registry::GetAppSettingString(QStringLiteral("RecentFiles")).split('\n', Qt::SkipEmptyParts);
+    // The stored list is cut to the menu's length: a settings file edited by hand may hold any number.
+    return Registry::GetAppSettingString(QStringLiteral("RecentFiles")).split('\n', Qt::SkipEmptyParts).mid(0, kRecentFiles);
 }
 
 void Form_VTXMain::addRecentFile(const QString &path) {
