@@ -73,6 +73,7 @@ void Form_VTXMain::load(const Options &options) {
     m_backgroundOnSource = Registry::RegistryOpBackGroundOnSource(false, 1);
     m_backgroundPattern = Registry::RegistryOpBackGroundPic(QStringLiteral("None"), 1);
     restoreWindowRectangle();
+    trimStoredRecentFiles();
 
     loadLibrary(options.libraryCandidates.isEmpty() ? LibraryLoader::DefaultCandidates()
                                                     : options.libraryCandidates);

@@ -191,6 +191,8 @@ private:
     QTreeWidgetItem *workspaceEntry(Form_Script *script) const;
     void setWorkspacePath(const QString &folder);
     void addRecentFile(const QString &path);
+    // Stores the recent-file list cut to the menu's length when the stored one is longer.
+    void trimStoredRecentFiles();
     void updateRecentMenu();
     bool askAboutUnsavedScripts();
     void storeSession();

@@ -361,6 +361,15 @@ void Form_VTXMain::addRecentFile(const QString &path) {
     Registry::SaveAppSettingString(QStringLiteral("RecentFiles"), files.join('\n'));
 }
 
+void Form_VTXMain::trimStoredRecentFiles() {
+    // Every stored setting rewrites the whole settings file, so an overlong list left there would
+    // slow each of them down.
+    const QString stored = Registry::GetAppSettingString(QStringLiteral("RecentFiles"));
+    const QString kept = recentFiles().join('\n');
+    if (stored != kept)
+        Registry::SaveAppSettingString(QStringLiteral("RecentFiles"), kept);
+}
+
 void Form_VTXMain::updateRecentMenu() {
     m_recentMenu->clear();
     const QStringList files = recentFiles();

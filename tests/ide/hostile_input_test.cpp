@@ -235,6 +235,8 @@ const CorruptSettings kCorruptSettings[] = {
          emit main->findChild<QMenu *>("mnuFile")->aboutToShow();
          QVERIFY(recent->actions().size() <= 8);
          QVERIFY(main->recentFiles().size() <= 8);
+         // The list is stored cut short at once: each setting stored rewrites the whole file.
+         QVERIFY(QSettings().value("Settings/RecentFiles").toString().split('\n').size() <= 8);
      }},
     {"open scripts that are not scripts",
      {{"Settings/OpenScripts",
