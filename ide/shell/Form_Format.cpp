@@ -311,7 +311,9 @@ QWidget *Form_Format::createFontTab() {
     styles->addWidget(tgglUnderline);
     styles->addStretch(1);
 
-    auto *grid = new QGridLayout(page);
+    // Two panes beside each other, the font on the left and the colours on the right, each a grid
+    // of its own, so that Tab walks one pane before the other.
+    auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     grid->addWidget(lblCategory, 0, 0);
@@ -321,23 +323,31 @@ QWidget *Form_Format::createFontTab() {
     grid->addWidget(lblFontSubstitute, 2, 1);
     grid->addWidget(lblFontsize, 3, 0);
     grid->addLayout(styles, 3, 1);
-    auto *line = new QFrame(page);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(line, 0, 2, 6, 1);
-    grid->addWidget(lblColourSelection, 0, 3);
-    grid->addWidget(cboColourSelection, 0, 4);
-    grid->addWidget(lblForeBround, 1, 3);
-    grid->addWidget(PicMseColor, 1, 4, Qt::AlignLeft);
-    grid->addWidget(lblBackground, 2, 3);
-    grid->addWidget(PicMseColorR, 2, 4, Qt::AlignLeft);
-    grid->addWidget(lblColour, 3, 3, Qt::AlignTop);
-    grid->addWidget(picBasic, 3, 4, 2, 1, Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(lblRGB, 5, 4);
     grid->addWidget(lblSample, 4, 0, Qt::AlignTop);
     grid->addWidget(txtSample, 4, 1, 2, 1);
     grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 1);
+    auto *colours = new QGridLayout;
+    colours->setHorizontalSpacing(10);
+    colours->setVerticalSpacing(8);
+    colours->addWidget(lblColourSelection, 0, 0);
+    colours->addWidget(cboColourSelection, 0, 1);
+    colours->addWidget(lblForeBround, 1, 0);
+    colours->addWidget(PicMseColor, 1, 1, Qt::AlignLeft);
+    colours->addWidget(lblBackground, 2, 0);
+    colours->addWidget(PicMseColorR, 2, 1, Qt::AlignLeft);
+    colours->addWidget(lblColour, 3, 0, Qt::AlignTop);
+    colours->addWidget(picBasic, 3, 1, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    colours->addWidget(lblRGB, 5, 1);
+    colours->setRowStretch(6, 1);
+    auto *line = new QFrame(page);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *panes = new QHBoxLayout(page);
+    panes->setSpacing(10);
+    panes->addLayout(grid, 1);
+    panes->addWidget(line);
+    panes->addLayout(colours);
 
     connect(cbocategory, &QComboBox::activated, this, &Form_Format::categoryChosen);
     connect(cboColourSelection, &QComboBox::activated, this, &Form_Format::elementChosen);

@@ -75,6 +75,7 @@ void Form_VTXMain::load(const Options &options) {
     m_backgroundOnSource = Registry::RegistryOpBackGroundOnSource(false, 1);
     m_backgroundPattern = Registry::RegistryOpBackGroundPic(QStringLiteral("None"), 1);
     restoreWindowRectangle();
+    trimStoredRecentFiles();
 
     loadLibrary(options.libraryCandidates.isEmpty() ? LibraryLoader::DefaultCandidates()
                                                     : options.libraryCandidates);
@@ -154,9 +155,11 @@ void Form_VTXMain::restoreWindowRectangle() {
     if (QScreen *at = QGuiApplication::screenAt(rect.center()))
         screen = at;
     if (screen) {
+        // The window never gets smaller than its layout allows, so the place is found for that size.
         const QRect available = screen->availableGeometry();
-        rect.setWidth(std::clamp(rect.width(), 1, available.width()));
-        rect.setHeight(std::clamp(rect.height(), 1, available.height()));
+        const QSize least = minimumSizeHint().boundedTo(available.size()).expandedTo(QSize(1, 1));
+        rect.setWidth(std::clamp(rect.width(), least.width(), available.width()));
+        rect.setHeight(std::clamp(rect.height(), least.height(), available.height()));
         rect.moveLeft(std::clamp(rect.left(), available.left(), available.right() - rect.width() + 1));
         rect.moveTop(std::clamp(rect.top(), available.top(), available.bottom() - rect.height() + 1));
     }
@@ -391,8 +394,22 @@ bool Form_VTXMain::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+QStringList &dataFolderOverride() {
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void Form_VTXMain::SetDataFolders(const QStringList &folders) { dataFolderOverride() = folders; }
+
 QStringList Form_VTXMain::dataFolders() {
-    QStringList folders{QCoreApplication::applicationDirPath()};
+    if (!dataFolderOverride().isEmpty())
+        return dataFolderOverride();
+    const QString program = QCoreApplication::applicationDirPath();
+    // An installed program (bin/VTXStudio) keeps its data in share/vtx-studio under the same prefix,
+    // wherever that prefix was put.
+    QStringList folders{program, QDir::cleanPath(program + QStringLiteral("/../share/vtx-studio"))};
 #ifdef VTX_BUILD_DATA_DIR
     folders << QStringLiteral(VTX_BUILD_DATA_DIR);
 #endif
@@ -404,9 +421,11 @@ QStringList Form_VTXMain::dataFolders() {
 
 QString Form_VTXMain::dataPath(const QString &relative) {
     const QStringList folders = dataFolders();
-    for (const QString &folder : folders)
-        if (QFileInfo::exists(folder + '/' + relative))
-            return folder + '/' + relative;
+    for (const QString &folder : folders) {
+        const QString path = folder + '/' + relative;
+        if (QFileInfo::exists(path))
+            return path;
+    }
     return folders.first() + '/' + relative;
 }
 

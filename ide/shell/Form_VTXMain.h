@@ -80,6 +80,8 @@ public:
 
     // ---- the library ----
     bool libraryLoaded() const { return m_libraryLoaded; }
+    // The file the library was loaded from, or an empty text.
+    QString libraryPath() const { return m_libraryLoaded ? m_library.fileName() : QString(); }
     // An action that needs the library: enabled only while the library is loaded and nothing runs.
     void registerLibraryAction(QAction *action);
 
@@ -121,10 +123,13 @@ public:
     // The settings panel is greyed while the configured port is not available.
     void setSettingsPanelEnabled(bool enabled);
     // The folders the program looks in for its data (Res/BackGrounds, help): beside the
-    // executable, then the build tree's program folder, then the installed data folder.
+    // executable, then share/vtx-studio beside its bin folder, then the build tree's program folder,
+    // then the data folder of the configured install prefix.
     static QString dataPath(const QString &relative);
     // Those folders, in that order.
     static QStringList dataFolders();
+    // Replaces the folders dataPath looks in (an empty list restores the default ones).
+    static void SetDataFolders(const QStringList &folders);
     QString helpFile() const { return m_helpFile; }
     // The word the help search would look up: the word at the caret of the active script window.
     QString helpSearchWord() const;
@@ -187,6 +192,8 @@ private:
     QTreeWidgetItem *workspaceEntry(Form_Script *script) const;
     void setWorkspacePath(const QString &folder);
     void addRecentFile(const QString &path);
+    // Stores the recent-file list cut to the menu's length when the stored one is longer.
+    void trimStoredRecentFiles();
     void updateRecentMenu();
     bool askAboutUnsavedScripts();
     void storeSession();

@@ -213,7 +213,13 @@ void Form_VTXMain::createMenus() {
 
     QMenu *run = menuBar()->addMenu(QStringLiteral("&Run"));
     run->setObjectName(QStringLiteral("mnuRun"));
-    add(run, {"mnuInterpet", "mnuStopInterpreting"});
+    // The local toolbar's own commands, so that the keyboard reaches them too (the toolbar's tool
+    // tips stay as they were: a mnemonic is not shown in a tip).
+    for (const auto &[name, text] : {std::pair{"VTXTokenMemory", "Show &Tokenised Script"},
+                                     std::pair{"VTXStopLocal", "Stop Running &Local Script"},
+                                     std::pair{"VTXScriptStatistics", "S&cript Statistics"}})
+        m_actions.value(QLatin1String(name))->setText(QLatin1String(text));
+    add(run, {"mnuInterpet", "mnuStopInterpreting", nullptr, "VTXTokenMemory", "VTXStopLocal", "VTXScriptStatistics"});
 
     QMenu *download = menuBar()->addMenu(QStringLiteral("&Download"));
     download->setObjectName(QStringLiteral("mnuDownload"));

@@ -348,7 +348,8 @@ void Form_VTXMain::filePageSetup() {
 // ---- recent files and the session ----
 
 QStringList Form_VTXMain::recentFiles() const {
-    return Registry::GetAppSettingString(QStringLiteral("RecentFiles")).split('\n', Qt::SkipEmptyParts);
+    // The stored list is cut to the menu's length: a settings file edited by hand may hold any number.
+    return Registry::GetAppSettingString(QStringLiteral("RecentFiles")).split('\n', Qt::SkipEmptyParts).mid(0, kRecentFiles);
 }
 
 void Form_VTXMain::addRecentFile(const QString &path) {
@@ -358,6 +359,15 @@ void Form_VTXMain::addRecentFile(const QString &path) {
     while (files.size() > kRecentFiles)
         files.removeLast();
     Registry::SaveAppSettingString(QStringLiteral("RecentFiles"), files.join('\n'));
+}
+
+void Form_VTXMain::trimStoredRecentFiles() {
+    // Every stored setting rewrites the whole settings file, so an overlong list left there would
+    // slow each of them down.
+    const QString stored = Registry::GetAppSettingString(QStringLiteral("RecentFiles"));
+    const QString kept = recentFiles().join('\n');
+    if (stored != kept)
+        Registry::SaveAppSettingString(QStringLiteral("RecentFiles"), kept);
 }
 
 void Form_VTXMain::updateRecentMenu() {

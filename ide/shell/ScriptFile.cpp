@@ -34,8 +34,14 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error) {
 Loaded Load(const QString &path) {
     Loaded loaded;
     QFile file(path);
-    if (QFileInfo(path).isDir()) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
         loaded.error = QStringLiteral("%1 is a folder, not a script file.").arg(path);
+        return loaded;
+    }
+    // A pipe or a device would block the reader or never end.
+    if (info.exists() && !info.isFile()) {
+        loaded.error = QStringLiteral("%1 is not a regular file.").arg(path);
         return loaded;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -98,6 +104,13 @@ int SaveScriptFile(const QString &text, const QString &path, Encoding encoding, 
 
     QFile old(target);
     const bool existed = old.exists();
+    // Reading a pipe or a device for the comparison would block or never end, and the save would
+    // replace it with a file.
+    if (existed && !QFileInfo(target).isFile()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a regular file.").arg(target);
+        return -1;
+    }
     QByteArray previous;
     QFileDevice::Permissions permissions;
     if (existed) {

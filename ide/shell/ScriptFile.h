@@ -22,7 +22,7 @@ struct Loaded {
 };
 
 // Reads a whole file. Files holding NUL bytes are refused: they are not scripts, and an editor
-// cannot keep such bytes.
+// cannot keep such bytes. Folders, pipes and devices are refused too.
 Loaded Load(const QString &path);
 
 // The text as it is written: CR LF pairs become LF, the characters 6, 21 and 24 are removed.
@@ -34,7 +34,8 @@ QByteArray Encode(const QString &cleanText, Encoding encoding);
 // The backup of a script file: its path followed by ".$$$".
 QString BackupPath(const QString &path);
 
-// Writes `text` (cleaned) to `path`. Returns -1 when the file cannot be written (error says why),
+// Writes `text` (cleaned) to `path`. Returns -1 when the file cannot be written or `path` names
+// something other than a regular file (error says why),
 // 0 when the file already held exactly these bytes (nothing written, no backup), 1 after writing.
 int SaveScriptFile(const QString &text, const QString &path, Encoding encoding = Encoding::Utf8,
                    QString *error = nullptr);

@@ -1,4 +1,7 @@
-// main.cpp - VTXStudio's start: the splash window for two seconds, then the main window.
+// main.cpp - VTXStudio's start: the splash window for two seconds, then the main window; --check
+// reports where the program found its parts instead.
+#include "Dialogs.h"
+#include "Form_Script.h"
 #include "Form_Splash.h"
 #include "Form_VTXMain.h"
 #include "Icons.h"
@@ -6,7 +9,38 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTextStream>
+
+namespace {
+
+// --check: an installed program shows that it finds its parts. Message boxes are printed instead of
+// shown, so that the check never waits for a person.
+int checkStart(const Form_VTXMain::Options &options) {
+    QTextStream out(stdout);
+    Dialogs::SetMessageHandler([](const Dialogs::MessageRequest &request) {
+        QTextStream(stderr) << "message: " << request.text << '\n';
+        return QMessageBox::NoButton;
+    });
+    Form_VTXMain window(options);
+    Form_VTXMain *main = &window;
+    const QString library = main->libraryPath();
+    const QString background = main->SetWorkspaceBackground(false);
+    const bool backgroundFound = QFileInfo::exists(background);
+    const bool helpFound = QFileInfo::exists(main->helpFile());
+    out << "library: " << (library.isEmpty() ? QStringLiteral("not loaded") : library) << '\n';
+    out << "backgrounds: " << QFileInfo(background).absolutePath() << (backgroundFound ? "" : " (missing)") << '\n';
+    out << "help: " << main->helpFile() << (helpFound ? "" : " (missing)") << '\n';
+    for (Form_Script *script : main->scripts())
+        if (!script->isUntitled())
+            out << "script: " << script->filePath() << '\n';
+    out.flush();
+    main->close();
+    return !library.isEmpty() && backgroundFound && helpFound ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -22,10 +56,18 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Script files to open."), QStringLiteral("[FILE...]"));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Start without the splash window, print where the engine library, the backgrounds and the help "
+                       "were found and which scripts were opened, then quit. The exit status is 1 when the "
+                       "library, the backgrounds or the help are missing."));
+    parser.addOption(check);
     parser.process(app);
 
     Form_VTXMain::Options options;
     options.filesToOpen = parser.positionalArguments();
+    if (parser.isSet(check))
+        return checkStart(options);
 
     QPointer<Form_VTXMain> main;
     auto *splash = new Form_Splash;

@@ -41,7 +41,7 @@ QLineEdit *figureBox(const QString &name, const QString &accessibleName, QWidget
     box->setAccessibleName(accessibleName);
     box->setReadOnly(true);
     box->setFrame(false);
-    box->setFocusPolicy(Qt::ClickFocus);
+    box->setFocusPolicy(Qt::StrongFocus);   // Tab reaches each figure, so a screen reader can read it
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QFont bold = box->font();
     bold.setBold(true);
