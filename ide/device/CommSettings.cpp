@@ -67,7 +67,11 @@ CommSettings DefaultCommSettings() {
     return settings;
 }
 
-std::string PortWithLeadingSpace(int port) { return (port >= 0 ? " " : "") + std::to_string(port); }
+std::string PortWithLeadingSpace(int port) {
+    std::string text = port >= 0 ? " " : "";
+    text += std::to_string(port);
+    return text;
+}
 
 std::string CommSettingsLine(const CommSettings &s) {
     return "Com " + PortWithLeadingSpace(s.port) + "," + s.baudRate + "," + s.parity + "," + s.dataLength + "," +
