@@ -12,6 +12,7 @@
 #include "interpreter.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace vtx {
 
@@ -124,7 +125,33 @@ private:
         uint32_t id;
         uint8_t type, level;
         uint32_t slot;
+        uint32_t shadowed = kNoLocal;   // the local of the same name that this one hides
     };
+    static constexpr uint32_t kNoLocal = UINT32_MAX;
+
+    // The innermost local of a name, or kNoLocal: found in constant time, so that a body with
+    // many locals decodes in time linear in its size.
+    uint32_t innermost_local(uint32_t id) const {
+        const auto found = innermost_.find(id);
+        return found == innermost_.end() ? kNoLocal : found->second;
+    }
+    size_t add_local(uint32_t id, uint8_t type, uint8_t level) {
+        const size_t local = locals_.size();
+        locals_.push_back({id, type, level, frameSize(), innermost_local(id)});
+        innermost_[id] = static_cast<uint32_t>(local);
+        return local;
+    }
+    // The locals from `outer` on go out of scope.
+    void drop_locals(size_t outer) {
+        while (locals_.size() > outer) {
+            const Local &l = locals_.back();
+            if (l.shadowed == kNoLocal)
+                innermost_.erase(l.id);
+            else
+                innermost_[l.id] = l.shadowed;
+            locals_.pop_back();
+        }
+    }
 
     uint32_t slot_offset(uint32_t slot) const { return record::kSize * (slot + 1) - record::kValue; }
 
@@ -132,14 +159,11 @@ private:
         const uint32_t at = pos_;
         const uint32_t id = in_.info(at).value;
         Expr *e = nullptr;
-        for (size_t i = locals_.size(); i-- > 0;) {
-            if (locals_[i].id != id)
-                continue;
+        if (const uint32_t i = innermost_local(id); i != kNoLocal) {
             e = node(Node::Local);
             e->k = static_cast<int32_t>(slot_offset(locals_[i].slot));
             e->type = locals_[i].type;
             e->level = locals_[i].level;
-            break;
         }
         if (!e) {
             SymbolSpec spec;
@@ -477,7 +501,7 @@ private:
             s->mayDeopt = s->mayDeopt || d.mayDeopt;
         advance();
         agree(s->open);
-        locals_.resize(outer);
+        drop_locals(outer);
         s->end = pos_;
         s->last = prev_;
         return s;
@@ -607,11 +631,9 @@ private:
                 refuse();   // error 16
             item.name = pos_;
             const uint32_t id = in_.info(pos_).value;
-            for (size_t i = blockFirst; i < locals_.size(); ++i)
-                if (locals_[i].id == id)
-                    refuse();   // error 3
-            const size_t local = locals_.size();
-            locals_.push_back({id, d.type, item.level, frameSize()});
+            if (const uint32_t same = innermost_local(id); same != kNoLocal && same >= blockFirst)
+                refuse();   // error 3
+            const size_t local = add_local(id, d.type, item.level);
             advance();
             item.bracket = pos_;
             if (peek() == '[') {
@@ -697,10 +719,9 @@ private:
                 refuse();   // error 16
             p.name = pos_;
             const uint32_t id = in_.info(pos_).value;
-            for (const Local &l : locals_)
-                if (l.id == id)
-                    refuse();   // error 3
-            locals_.push_back({id, p.type, p.level, frameSize()});
+            if (innermost_local(id) != kNoLocal)
+                refuse();   // error 3
+            add_local(id, p.type, p.level);
             f_->params.push_back(p);
             advance();
         }
@@ -811,6 +832,7 @@ private:
     uint32_t pos_ = 0, prev_ = 0;
     int depth_ = 0;
     std::vector<Local> locals_;
+    std::unordered_map<uint32_t, uint32_t> innermost_;   // name id to its innermost local
 };
 
 // The decoded body of the function whose '(' is at `definition`, or null: not in this mode, not

@@ -191,6 +191,35 @@ TEST(DecodedBodies, OperatorsAfterAHandedOverOperandRunAlike) {
     }
 }
 
+// Names of nested blocks: an inner local hides an outer one and the outer one is seen again after
+// the block; a name declared twice in one block, or twice as a parameter, is an error.
+TEST(DecodedBodies, LocalsOfNestedBlocksRunAlike) {
+    struct Case {
+        const char *script;
+        const char *output;
+        int error;
+    } cases[] = {
+        {"f(int a) {\n int x;\n x = a;\n {\n  char x;\n  x = 300;\n  { int a; a = x; prtf(\"%d \", a); }\n"
+         "  prtf(\"%d \", a);\n }\n { int y, x; x = 7; y = x; prtf(\"%d \", y); }\n return x;\n}\n"
+         "main() { prtf(\"%d\", f(5)); }\n",
+         "44 5 7 5", 0},
+        {"main() {\n int i, s;\n s = 0;\n for (i = 0; i < 3; i++) { int t; t = i * 2; { int t; t = 1; s += t; } s += t; }\n"
+         " prtf(\"%d\", s);\n}\n",
+         "9", 0},
+        {"main() {\n int x;\n { int y, x, y; }\n}\n", "", 3},
+        {"f(int a, int a) { return a; }\nmain() { prtf(\"%d\", f(1, 2)); }\n", "", 3},
+    };
+    for (const Case &c : cases) {
+        const uint64_t before = bodies_decoded();
+        const RunResult r = expect_alike(c.script, c.script);
+        EXPECT_EQ(r.output, c.output) << c.script;
+        EXPECT_EQ(r.firstError(), c.error) << c.script;
+        if (c.error == 0) {
+            EXPECT_GT(bodies_decoded(), before) << c.script;
+        }
+    }
+}
+
 // A prelude that finds a byte sequence in the token area: the pattern is built in a data array
 // from constants, so that it does not stand in the token stream itself.
 const char *const kFind =
