@@ -551,8 +551,9 @@ private:
         }
     }
 
-    Stmt *if_statement() {
-        Stmt *s = statement_node(Statement::If);
+    // The keyword, the parenthesised condition and the body of an if or a while.
+    Stmt *condition_and_body(Statement kind) {
+        Stmt *s = statement_node(kind);
         advance();
         s->open = pos_;
         expect('(');
@@ -560,6 +561,11 @@ private:
         expect(')');
         agree(s->open);
         s->body = body();
+        return s;
+    }
+
+    Stmt *if_statement() {
+        Stmt *s = condition_and_body(Statement::If);
         if (peek() == tok::kElse) {
             advance();
             s->otherwise = body();
@@ -574,14 +580,7 @@ private:
     }
 
     Stmt *while_statement() {
-        Stmt *s = statement_node(Statement::While);
-        advance();
-        s->open = pos_;
-        expect('(');
-        s->e = full_expression();
-        expect(')');
-        agree(s->open);
-        s->body = body();
+        Stmt *s = condition_and_body(Statement::While);
         s->mayDeopt = s->e->mayDeopt || s->body->mayDeopt;
         s->mayStop = s->mayReturn = s->body->mayReturn;   // the loop clears the break flag
         return s;
