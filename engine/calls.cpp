@@ -20,19 +20,20 @@ constexpr bool kAvailabilityB = true;
 // top as it was on entry.
 int32_t Interpreter::collect_arguments() {
     expect('(');
-    int32_t count = 0;
     if (peek() == ')') {
         advance();
-        return count;
+        return 0;
     }
+    return arguments_from(0);
+}
+
+// The arguments from the cursor on, `count` of them already collected, and the closing ')'.
+int32_t Interpreter::arguments_from(int32_t count) {
     for (;;) {
         const uint32_t cellAt = allocate_data(4);
         Value v;
         assignment(v);
-        const int32_t value = take(v);
-        poll_stop();
-        set_cell(cellAt, value);
-        ++count;
+        count = argument_done(v, cellAt, count);
         if (peek() != ',')
             break;
         advance();
@@ -41,11 +42,20 @@ int32_t Interpreter::collect_arguments() {
     return count;
 }
 
+int32_t Interpreter::argument_done(Value &argument, uint32_t cellAt, int32_t count) {
+    const int32_t value = take(argument);
+    poll_stop();
+    set_cell(cellAt, value);
+    return count + 1;
+}
+
 int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt, uint32_t returnPoint) {
     poll_stop();
     const uint32_t definition = static_cast<uint32_t>(position) - base_;
     if (definition >= size_)
         fail_missing();
+    if (const decoded::Function *f = decoded(definition); f && f->params.size() == static_cast<size_t>(argc))
+        return run_decoded(*f, argsAt, returnPoint);
     move_to(definition);
     expect('(');
     const uint32_t frame = symbolTop_;

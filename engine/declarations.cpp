@@ -9,58 +9,75 @@ namespace vtx {
 // `char` or `int`, declarators separated by ',', then ';'. Sizes and initialisers are full
 // expressions evaluated now, in the current scope.
 void Interpreter::declaration(bool global, uint32_t duplicateLimit) {
-    const uint8_t type = peek() == tok::kChar ? kTypeChar : kTypeInt;
+    Declaration d{peek() == tok::kChar ? kTypeChar : kTypeInt, global, false, duplicateLimit};
     advance();
-    bool unsized = false;
-    for (;;) {
-        SymbolSpec symbol = declarator(type);
-        const uint8_t level = symbol.level;
-        const uint32_t rec = add_symbol(symbol, duplicateLimit);
-        if (global)
-            globalsBottom_ = symbolTop_;   // later initialisers see every global entered so far
-        advance();
+    declarators(d);
+}
 
-        if (peek() == '[') {
-            advance();
-            if (peek() == ']') {
-                advance();
-                set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
-                unsized = true;
-            } else {
-                const int64_t element = (type == kTypeChar && level == 0) ? 1 : 4;
-                const int32_t count = full_expression();
-                const int64_t bytes = element * count;
-                if (bytes <= 0)
-                    raise_error(kErrArraySize);
-                if (bytes > size_)
-                    raise_error(kErrDataFull);
-                const uint32_t rounded = static_cast<uint32_t>((bytes + 3) & ~int64_t{3});
-                const uint32_t storage = allocate_data(rounded);
-                // Globals start at zero, also where a call made by an earlier initialiser left its
-                // arguments and locals. Local arrays are not cleared.
-                if (global)
-                    std::memset(block_.get() + storage, 0, rounded);
-                set_rec_i32(rec, record::kValue, static_cast<int32_t>(base_ + storage));
-                set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
-                expect(']');
-                if (peek() == '=') {
-                    advance();
-                    if (peek() == '{')
-                        unsized = false;   // a brace list clears the unsized mark
-                    array_initialiser(rec, count);
-                }
-            }
-        } else if (peek() == '=') {
-            advance();
-            set_rec_i32(rec, record::kValue, full_expression());
-        }
-        if (peek() != ',')
-            break;
+void Interpreter::declarators(Declaration &d) {
+    do
+        declarator_item(d);
+    while (next_declarator(d));
+}
+
+// After a declarator: ',' and the next one (true), or the end of the declaration.
+bool Interpreter::next_declarator(Declaration &d) {
+    if (peek() == ',') {
         advance();
+        return true;
     }
-    if (unsized)
+    if (d.unsized)
         raise_error(kErrArraySize);
     expect(';');
+    return false;
+}
+
+void Interpreter::declarator_item(Declaration &d) {
+    SymbolSpec symbol = declarator(d.type);
+    const uint8_t level = symbol.level;
+    const uint32_t rec = add_symbol(symbol, d.duplicateLimit);
+    if (d.global)
+        globalsBottom_ = symbolTop_;   // later initialisers see every global entered so far
+    advance();
+
+    if (peek() == '[') {
+        advance();
+        if (peek() == ']') {
+            advance();
+            set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
+            d.unsized = true;
+        } else {
+            array_storage(d, rec, level, full_expression());
+        }
+    } else if (peek() == '=') {
+        advance();
+        set_rec_i32(rec, record::kValue, full_expression());
+    }
+}
+
+// After `[count`: the array's storage, `]` and an optional initialiser.
+void Interpreter::array_storage(Declaration &d, uint32_t rec, uint8_t level, int32_t count) {
+    const int64_t element = (d.type == kTypeChar && level == 0) ? 1 : 4;
+    const int64_t bytes = element * count;
+    if (bytes <= 0)
+        raise_error(kErrArraySize);
+    if (bytes > size_)
+        raise_error(kErrDataFull);
+    const uint32_t rounded = static_cast<uint32_t>((bytes + 3) & ~int64_t{3});
+    const uint32_t storage = allocate_data(rounded);
+    // Globals start at zero, also where a call made by an earlier initialiser left its
+    // arguments and locals. Local arrays are not cleared.
+    if (d.global)
+        std::memset(block_.get() + storage, 0, rounded);
+    set_rec_i32(rec, record::kValue, static_cast<int32_t>(base_ + storage));
+    set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
+    expect(']');
+    if (peek() == '=') {
+        advance();
+        if (peek() == '{')
+            d.unsized = false;   // a brace list clears the unsized mark
+        array_initialiser(rec, count);
+    }
 }
 
 // `*`s (one pointer level each) and the identifier at the cursor, which is left unread.
@@ -85,19 +102,7 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
     const uint32_t storage = static_cast<uint32_t>(rec_i32(rec, record::kValue));
     if (peek() == '{') {
         advance();
-        for (int32_t n = 0;; ++n) {
-            const int32_t value = full_expression();
-            if (n >= count)
-                raise_error(kErrArraySize);
-            const uint32_t at = storage + static_cast<uint32_t>(n) * (bytes ? 1 : 4);
-            const bool ok = bytes ? memory::write_u8(at, static_cast<uint8_t>(value)) : memory::write_i32(at, value);
-            if (!ok)
-                raise_error(kErrMemoryRange);
-            if (peek() != ',')
-                break;
-            advance();
-        }
-        expect('}');
+        brace_elements(storage, bytes, count, 0);
     } else if (peek() == tok::kString) {
         const std::string_view literal = text_at(cursor_ + 1);
         if (!bytes || static_cast<int64_t>(literal.size()) + 1 > count)
@@ -115,6 +120,27 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
     }
 }
 
+// The elements of a brace list from element `first` on, and its '}'.
+void Interpreter::brace_elements(uint32_t storage, bool bytes, int32_t count, int32_t first) {
+    for (int32_t n = first;; ++n) {
+        brace_element(storage, bytes, count, n, full_expression());
+        if (peek() != ',')
+            break;
+        advance();
+    }
+    expect('}');
+}
+
+// Element n of a brace list, into storage laid out when the list began.
+void Interpreter::brace_element(uint32_t storage, bool bytes, int32_t count, int32_t n, int32_t value) {
+    if (n >= count)
+        raise_error(kErrArraySize);
+    const uint32_t at = storage + static_cast<uint32_t>(n) * (bytes ? 1 : 4);
+    const bool ok = bytes ? memory::write_u8(at, static_cast<uint8_t>(value)) : memory::write_i32(at, value);
+    if (!ok)
+        raise_error(kErrMemoryRange);
+}
+
 // `name ( parameters ) { body }`: only the name and position are entered now; the parameters and
 // the body are read when the function is called.
 void Interpreter::function_definition() {
@@ -123,6 +149,9 @@ void Interpreter::function_definition() {
     advance();
     symbol.value = static_cast<int32_t>(base_ + cursor_);
     add_symbol(symbol, size_);
+    auto slot = std::make_unique<decoded::FunctionSlot>();
+    slot->definition = cursor_;
+    functions_.emplace(cursor_, std::move(slot));
     globalsBottom_ = symbolTop_;
     skip_bracketed('(', ')');
     skip_bracketed('{', '}');

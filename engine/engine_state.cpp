@@ -35,6 +35,17 @@ void report_error(VtxCallback callback, int32_t code, int32_t line) {
     callback(&record);
 }
 
+void set_execution_mode(ExecutionMode mode) { engine().executionMode = mode; }
+
+ExecutionMode execution_mode() { return engine().executionMode; }
+
+void set_handover_interval(uint32_t every) {
+    engine().handoverEvery = every;
+    engine().handoverCount = 0;
+}
+
+DecodingCounts decoding_counts() { return engine().decodingCounts; }
+
 bool take_error_reported() {
     EngineState &e = engine();
     bool reported = e.errorReported;

@@ -10,6 +10,7 @@
 // called from a signal handler or from another thread while a script runs.
 #pragma once
 
+#include "decoded.h"
 #include "intrinsic_table.h"
 #include "scanner.h"
 #include "vtx.h"
@@ -72,6 +73,12 @@ struct EngineState {
     // The intrinsic function table a library layer installed, and the failure an intrinsic reports.
     std::span<const IntrinsicEntry> intrinsics;
     bool intrinsicFailure = false;
+
+    // How script functions run (decoded.h); the tests switch it.
+    ExecutionMode executionMode = ExecutionMode::Decoded;
+    uint32_t handoverEvery = 1;
+    uint32_t handoverCount = 0;
+    DecodingCounts decodingCounts;
 };
 
 namespace detail {

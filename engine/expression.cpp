@@ -4,85 +4,29 @@
 // operators follows, reads the right operand from its own level, so every binary operator groups to
 // the right. The one exception is >>, whose right operand comes from the multiplicative level.
 // Evaluation and parsing are one pass; in skip mode the same grammar is parsed without effect.
+#include "arithmetic.h"
 #include "interpreter.h"
 #include "script_error.h"
-
-#include <climits>
 
 namespace vtx {
 
 namespace {
 
-constexpr bool is_char_scalar(const Value &v) { return v.type == kTypeChar && v.level == 0; }
+using arith::kLogicalOrLevel;
+using arith::kMultiplicative;
 
-// Element size for pointer arithmetic.
-int32_t scale(const Value &v) { return (v.level >= 2 || (v.level == 1 && v.type != kTypeChar)) ? 4 : 1; }
-
-int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t scale(const Value &v) { return scale_of(v.type, v.level); }
 
 int32_t divide(int32_t a, int32_t b) {
     if (b == 0)
         raise_error(kErrDivideByZero);
-    return (a == INT_MIN && b == -1) ? INT_MIN : a / b;
+    return arith::quotient(a, b);
 }
 
 int32_t remainder(int32_t a, int32_t b) {
     if (b == 0)
         raise_error(kErrDivideByZero);
-    return (a == INT_MIN && b == -1) ? 0 : a % b;
-}
-
-int32_t shift_left(int32_t a, int32_t n) {
-    n &= 0xFF;
-    return n >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(a) << n);
-}
-
-int32_t shift_right(int32_t a, int32_t n) {
-    n &= 0xFF;
-    return n >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
-}
-
-constexpr int kLogicalOrLevel = 2;
-constexpr int kMultiplicative = 7;
-
-// Precedence level of a binary operator token: 2 logical or, 3 logical and, 4 equality,
-// 5 relational, shift and bitwise, 6 additive, 7 multiplicative; 0 for any other token.
-struct LevelTable {
-    uint8_t level[256] = {};
-    constexpr LevelTable() {
-        level[tok::kLogicalOr] = 2;
-        level[tok::kLogicalAnd] = 3;
-        level[tok::kEqual] = level[tok::kNotEqual] = 4;
-        for (uint8_t op : {tok::kBitOr, tok::kBitAnd, uint8_t('^'), uint8_t('<'), uint8_t('>'), tok::kLessEqual,
-                           tok::kGreaterEqual, tok::kShiftLeft, tok::kShiftRight})
-            level[op] = 5;
-        level[uint8_t('+')] = level[uint8_t('-')] = 6;
-        level[uint8_t('*')] = level[uint8_t('/')] = level[uint8_t('%')] = 7;
-    }
-};
-constexpr LevelTable kLevels;
-
-int binary_level(uint8_t op) { return kLevels.level[op]; }
-
-int32_t relate(uint8_t op, int32_t l, int32_t r) {
-    switch (op) {
-    case tok::kBitOr: return l | r;
-    case tok::kBitAnd: return l & r;
-    case '^': return l ^ r;
-    case '<': return l < r;
-    case '>': return l > r;
-    case tok::kLessEqual: return l <= r;
-    case tok::kGreaterEqual: return l >= r;
-    case tok::kShiftLeft: return shift_left(l, r);
-    default: return shift_right(l, r);
-    }
-}
-
-bool is_assignment(uint8_t t) {
-    return t == '=' || t == tok::kAddAssign || t == tok::kSubAssign || t == tok::kMulAssign ||
-           t == tok::kDivAssign || t == tok::kModAssign;
+    return arith::remainder(a, b);
 }
 
 // The result of a binary operator keeps the left operand's type and level.
@@ -150,6 +94,10 @@ void Interpreter::store(Value &target, int32_t value) {
 int32_t Interpreter::full_expression() {
     Value v;
     assignment(v);
+    return full_expression_finish(v);
+}
+
+int32_t Interpreter::full_expression_finish(Value &v) {
     const int32_t result = take(v);
     poll_stop();
     return result;
@@ -159,12 +107,20 @@ int32_t Interpreter::full_expression() {
 
 void Interpreter::assignment(Value &v) {
     binary(v, kLogicalOrLevel);
+    assignment_tail(v);
+}
+
+void Interpreter::assignment_tail(Value &v) {
     const uint8_t op = peek();
-    if (!is_assignment(op))
+    if (!arith::is_assignment(op))
         return;
     advance();
     Value right;
     assignment(right);
+    assignment_finish(v, op, right);
+}
+
+void Interpreter::assignment_finish(Value &v, uint8_t op, Value &right) {
     const int32_t r = take(right);
     if (op == '=')
         store(v, r);
@@ -218,20 +174,27 @@ void Interpreter::compound_assign(Value &target, uint8_t op, int32_t right) {
 
 void Interpreter::binary(Value &v, int minLevel) {
     unary(v);
-    int ceiling = kMultiplicative;
+    binary_tail(v, minLevel, kMultiplicative);
+}
+
+void Interpreter::binary_tail(Value &v, int minLevel, int ceiling) {
     for (;;) {
         const uint8_t op = peek();
-        const int level = binary_level(op);
+        const int level = arith::binary_level(op);
         if (level < minLevel || level > ceiling)
             return;
         advance();
         const int32_t l = take(v);
         Value right;
         binary(right, op == tok::kShiftRight ? kMultiplicative : level);
-        const int32_t r = take(right);
-        combine(v, op, l, right, r);
+        binary_finish(v, op, l, right);
         ceiling = level;
     }
+}
+
+void Interpreter::binary_finish(Value &v, uint8_t op, int32_t l, Value &right) {
+    const int32_t r = take(right);
+    combine(v, op, l, right, r);
 }
 
 void Interpreter::combine(Value &v, uint8_t op, int32_t l, const Value &right, int32_t r) {
@@ -256,7 +219,7 @@ void Interpreter::combine(Value &v, uint8_t op, int32_t l, const Value &right, i
     case '*': set_result(v, wrap_mul(l, r)); return;
     case '/': set_result(v, divide(l, r)); return;
     case '%': set_result(v, remainder(l, r)); return;
-    default: set_result(v, relate(op, l, r)); return;
+    default: set_result(v, arith::relate(op, l, r)); return;
     }
 }
 
@@ -267,9 +230,24 @@ void Interpreter::unary(Value &v) {
     const uint8_t op = peek();
     switch (op) {
     case tok::kIncrement:
-    case tok::kDecrement: {
+    case tok::kDecrement:
+    case '!':
+    case '-':
+    case '*':
+    case tok::kBitAnd:
         advance();
         unary(v);
+        unary_finish(op, v);
+        return;
+    default:
+        postfix(v);
+    }
+}
+
+void Interpreter::unary_finish(uint8_t op, Value &v) {
+    switch (op) {
+    case tok::kIncrement:
+    case tok::kDecrement: {
         Value copy = v;
         const int32_t old = take(copy);
         const int32_t step = op == tok::kIncrement ? scale(v) : -scale(v);
@@ -277,18 +255,12 @@ void Interpreter::unary(Value &v) {
         return;
     }
     case '!':
-        advance();
-        unary(v);
         v = Value::integer(take(v) == 0);
         return;
     case '-':
-        advance();
-        unary(v);
         v = Value::integer(wrap_sub(0, take(v)));
         return;
     case '*': {
-        advance();
-        unary(v);
         const int32_t addr = take(v);
         if (v.level < 1)
             raise_error(kErrMemoryRange);
@@ -299,15 +271,11 @@ void Interpreter::unary(Value &v) {
         v.lvalue = true;
         return;
     }
-    case tok::kBitAnd:
-        advance();
-        unary(v);
+    default:   // &
         if (!v.lvalue)
             raise_error(kErrNotLvalue);
         v = Value::integer(v.value);
         return;
-    default:
-        postfix(v);
     }
 }
 
@@ -315,10 +283,20 @@ void Interpreter::unary(Value &v) {
 
 void Interpreter::postfix(Value &v) {
     primary(v);
+    postfix_tail(v);
+}
+
+void Interpreter::postfix_tail(Value &v) {
     if (peek() == '(')
         call(v);
     else if (peek() == '[')
         index(v);
+    postfix_step(v);
+}
+
+void Interpreter::postfix_rest(Value &v) { postfix_tail(v); }
+
+void Interpreter::postfix_step(Value &v) {
     const uint8_t op = peek();
     if (op == tok::kIncrement || op == tok::kDecrement) {
         advance();
@@ -342,17 +320,28 @@ void Interpreter::call(Value &v) {
         fail_missing();
     const uint32_t argsAt = dataTop_;
     const int32_t argc = collect_arguments();
+    call_finish(v, target, argc, argsAt);
+}
+
+void Interpreter::call_finish(Value &v, int32_t target, int32_t argc, uint32_t argsAt) {
+    // After the call the cursor stands after ')', and a missing token there is reported on the
+    // line of that ')', not inside the function that ran.
+    const uint32_t close = previous_;
     int32_t result;
     if (v.callee.kind == kKindScript)
         result = call_script(target, argc, argsAt, cursor_);
     else
         result = call_intrinsic(v.callee, argc, argsAt);
+    previous_ = close;
     v = Value::integer(result);
 }
 
 void Interpreter::index(Value &v) {
     advance();
-    const int32_t i = full_expression();
+    index_finish(v, full_expression());
+}
+
+void Interpreter::index_finish(Value &v, int32_t i) {
     expect(']');
     const int32_t addr = take(v);
     if (v.level < 1)

@@ -89,7 +89,7 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
         fail_missing();
     const uint32_t start = cursor_;
     if (start < tokenEnd_ && tokens_[start].bracketStamp == tokenGeneration_) {
-        previous_ = start;
+        previous_ = tokens_[start].bracketEnd - 1;   // the closing bracket, as the walk below leaves it
         move_to(tokens_[start].bracketEnd);
         return;
     }
@@ -121,24 +121,36 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
 void Interpreter::note_write_slow(uint32_t offset, uint32_t length) {
     if (length == 0 || offset >= size_)
         return;
+    bool code = false;
     if (offset < tokenEnd_) {
         ++tokenGeneration_;
         index_.invalidate();
+        code = true;
     }
     if (static_cast<uint64_t>(offset) + length > symbolTop_) {
-        // Writes that stay inside one record's value field change no name; anything else may.
+        // Writes that stay inside one record's value field change no name, type or level;
+        // anything else may.
         uint32_t rec = size_ - record::kSize * ((size_ - offset + record::kSize - 1) / record::kSize);
         uint32_t within = offset - rec;
         bool valueOnly = offset >= symbolTop_ && within >= record::kValue && within + length <= record::kValue + 4;
-        if (!valueOnly)
+        if (!valueOnly) {
             index_.invalidate();
+            code = true;
+        }
     }
+    if (code)
+        code_changed();
 }
 
 // ---- guards ----
 
 void Interpreter::begin_operation() {
     errorAt_ = UINT32_MAX;
+    deopt_ = false;
+    frame_ = nullptr;
+    // Bodies replaced during the last operation are no longer running.
+    for (auto &[definition, slot] : functions_)
+        slot->retired.clear();
 #ifdef VTX_STEP_BUDGET
     steps_ = 0;
 #endif

@@ -6,10 +6,13 @@
 // the tokens, loops move it back, and code that must be passed over is parsed in skip mode.
 #pragma once
 
+#include "decoded.h"
 #include "name_table.h"
+#include "script_error.h"
 #include "script_memory.h"
 #include "symbol_index.h"
 #include "tokens.h"
+#include "value.h"
 #include "vtx.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vtx {
@@ -37,29 +41,6 @@ constexpr uint32_t kAvailA = 12;
 constexpr uint32_t kAvailB = 13;
 constexpr uint32_t kKind = 16;
 } // namespace record
-
-enum SymbolType : uint8_t { kTypeFunction = 0, kTypeChar = 1, kTypeInt = 4 };
-
-// The kind field tells script symbols from table entries and holds a table entry's index.
-constexpr uint32_t kKindScript = 0;
-constexpr uint32_t kKindIntrinsic = 0x100;
-constexpr uint32_t kKindModule = 0x200;
-
-struct Callee {
-    uint32_t kind = kKindScript;
-    uint8_t minArgs = 0, maxArgs = 0, availA = 0, availB = 0;
-};
-
-// The operand being built by the evaluator.
-struct Value {
-    int32_t value = 0;     // the value, or for an lvalue the script address of its storage
-    uint8_t type = kTypeInt;
-    uint8_t level = 0;
-    bool lvalue = false;
-    Callee callee;
-
-    static Value integer(int32_t v) { return Value{v, kTypeInt, 0, false, {}}; }
-};
 
 struct SymbolSpec {
     std::string_view name;
@@ -113,6 +94,8 @@ public:
         note_write_slow(offset, length);
     }
     void note_write_slow(uint32_t offset, uint32_t length);
+    // The memory range became another instance's: scripts of this one can no longer reach memory.
+    void range_lost() { code_changed(); }
     // The evaluator is about to write [addr, addr + length) of the current range.
     void wrote(uint32_t addr, uint32_t length) {
         if (memory::current().owner == this)
@@ -217,17 +200,30 @@ private:
     void set_cell(uint32_t offset, int32_t v);
 
     // ---- expressions (expression.cpp) ----
+    // Each grammar routine is split where it calls a lower one, so that a decoded body that hands
+    // its frame back can finish any routine from the point its own work reached (handover.cpp).
     int32_t full_expression();
+    int32_t full_expression_finish(Value &v);
     void assignment(Value &v);
+    void assignment_tail(Value &v);
+    void assignment_finish(Value &v, uint8_t op, Value &right);
     void compound_assign(Value &target, uint8_t op, int32_t right);
     void binary(Value &v, int minLevel);
+    void binary_tail(Value &v, int minLevel, int ceiling);
+    void binary_finish(Value &v, uint8_t op, int32_t left, Value &right);
     void combine(Value &v, uint8_t op, int32_t left, const Value &right, int32_t r);
     void unary(Value &v);
+    void unary_finish(uint8_t op, Value &v);
     // The operand path runs for every operand: kept in one frame with unary.
     [[gnu::always_inline]] inline void postfix(Value &v);
+    [[gnu::always_inline]] inline void postfix_tail(Value &v);
+    void postfix_rest(Value &v);   // postfix_tail for the other files
+    void postfix_step(Value &v);
     [[gnu::always_inline]] inline void primary(Value &v);
     void call(Value &v);
+    void call_finish(Value &v, int32_t target, int32_t argc, uint32_t argsAt);
     void index(Value &v);
+    void index_finish(Value &v, int32_t i);
     int32_t take(Value &v) {
         if (skipDepth_ == 0) {
             if (!v.lvalue)
@@ -244,26 +240,78 @@ private:
     uint32_t target_address(const Value &target, int32_t functionError);
 
     // ---- statements (statements.cpp) ----
+    struct BlockMark {
+        uint32_t open, dataTop, symbolTop;
+    };
     void statement();
     void skip_statement();
     void block_statement();
+    void block_after_declaration(const BlockMark &mark);
+    void block_rest(const BlockMark &mark);
     void simple_statement();
     void if_statement();
+    void if_after_condition(int32_t condition);
+    void if_after_then();
+    void if_else_clauses();
     void while_statement();
+    void while_loop(uint32_t condition);
+    bool while_pass(int32_t condition);
     void for_statement();
+    void for_after_init(uint32_t open);
+    void for_loop(uint32_t condition, uint32_t body);
+    bool for_pass(uint32_t body);
+    bool for_after_body(uint32_t step);
+    void for_exit(uint32_t body);
     void break_statement();
     void return_statement();
+    void return_end();
 
     // ---- declarations (declarations.cpp) ----
+    struct Declaration {
+        uint8_t type;
+        bool global;
+        bool unsized;
+        uint32_t duplicateLimit;
+    };
     void declaration(bool global, uint32_t duplicateLimit);
+    void declarators(Declaration &d);
+    bool next_declarator(Declaration &d);
+    void declarator_item(Declaration &d);
+    void array_storage(Declaration &d, uint32_t rec, uint8_t level, int32_t count);
     SymbolSpec declarator(uint8_t type);
     void array_initialiser(uint32_t rec, int32_t elements);
+    void brace_elements(uint32_t storage, bool bytes, int32_t count, int32_t first);
+    void brace_element(uint32_t storage, bool bytes, int32_t count, int32_t n, int32_t value);
     void function_definition();
 
     // ---- calls (calls.cpp) ----
     int32_t collect_arguments();
+    int32_t arguments_from(int32_t count);
+    int32_t argument_done(Value &argument, uint32_t cellAt, int32_t count);
     int32_t call_script(int32_t position, int32_t argc, uint32_t argsAt, uint32_t returnPoint);
     int32_t call_intrinsic(const Callee &callee, int32_t argc, uint32_t argsAt);
+
+    // ---- decoded bodies (decoder.cpp, decoded_run.cpp, handover.cpp) ----
+    friend class Decoder;
+    friend struct Run;
+    friend struct Nodes;   // decoded_run.cpp
+    decoded::Function *decoded(uint32_t definition);
+    int32_t run_decoded(const decoded::Function &f, uint32_t argsAt, uint32_t returnPoint);
+    // A script wrote into the token area or a record's fixed fields, or the memory range was lost:
+    // every decoded body is stale, and a running one hands its frame back to the token stream.
+    void code_changed() {
+        ++codeGeneration_;
+        deopt_ = true;
+    }
+    [[noreturn]] void raise_at(int32_t code, uint32_t pos);
+    void poll_at(uint32_t pos) {
+        if (stopRequest_->load(std::memory_order_relaxed) || destroyed.load(std::memory_order_relaxed))
+            raise_at(kErrStopped, pos);
+#ifdef VTX_STEP_BUDGET
+        if (++steps_ > VTX_STEP_BUDGET)
+            raise_at(kErrStopped, pos);
+#endif
+    }
 
     std::unique_ptr<uint8_t[]> block_;
     uint32_t size_;
@@ -297,6 +345,13 @@ private:
     uint32_t tokenGeneration_ = 1;
     std::vector<TokenInfo> tokens_;   // by position in the token area
     TokenInfo scratch_;               // for positions outside the token area
+
+    // Decoded bodies, by the position of their definition's '('; made for every definition at load.
+    std::unordered_map<uint32_t, std::unique_ptr<decoded::FunctionSlot>> functions_;
+    uint32_t codeGeneration_ = 1;
+    bool deopt_ = false;         // a running decoded frame must finish from the tokens
+    Value pending_;              // the record a node hands to its parent while finishing so
+    uint8_t *frame_ = nullptr;   // the frame base of the decoded body running (block_ + scope_)
 };
 
 } // namespace vtx

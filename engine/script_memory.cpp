@@ -29,11 +29,20 @@ void will_write(uint32_t addr, uint32_t length) {
         r.owner->note_write(addr - r.base, length);
 }
 
-void make_current(const MemoryRange &range) { engine().memory = range; }
+// The instance whose range stops being current can no longer reach memory: it is told, so that a
+// running decoded body hands over to the token interpreter, which then fails at the next access.
+void make_current(const MemoryRange &range) {
+    MemoryRange &current = engine().memory;
+    if (current.owner && current.owner != range.owner)
+        current.owner->range_lost();
+    current = range;
+}
 
-void forget(const Interpreter *owner) {
-    if (engine().memory.owner == owner)
+void forget(Interpreter *owner) {
+    if (engine().memory.owner == owner) {
+        owner->range_lost();
         engine().memory = MemoryRange{};
+    }
 }
 
 uint32_t allocate_base(uint32_t size) {

@@ -73,7 +73,7 @@ inline bool write_i32(uint32_t addr, int32_t value) {
 // The current range itself (engine internals).
 inline const MemoryRange &current() { return engine().memory; }
 void make_current(const MemoryRange &range);
-void forget(const Interpreter *owner);
+void forget(Interpreter *owner);
 
 // A fresh virtual base for a block of the given size that overlaps no live block.
 uint32_t allocate_base(uint32_t size);

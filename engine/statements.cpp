@@ -27,20 +27,26 @@ void Interpreter::block_statement() {
         skip_bracketed('{', '}');
         return;
     }
-    const uint32_t open = cursor_;
-    const uint32_t dataTop = dataTop_;
-    const uint32_t symbolTop = symbolTop_;
+    const BlockMark mark{cursor_, dataTop_, symbolTop_};
     expect('{');
-    // Declarations come before the first statement; a local may hide any outer name but may not
-    // repeat a name of its own block.
+    block_after_declaration(mark);
+}
+
+// Declarations come before the first statement; a local may hide any outer name but may not
+// repeat a name of its own block.
+void Interpreter::block_after_declaration(const BlockMark &mark) {
     while (peek() == tok::kChar || peek() == tok::kInt)
-        declaration(false, symbolTop);
+        declaration(false, mark.symbolTop);
+    block_rest(mark);
+}
+
+void Interpreter::block_rest(const BlockMark &mark) {
     while (peek() != '}' && !breakFlag_ && !returnFlag_)
         statement();
-    release_symbols(symbolTop);
-    dataTop_ = dataTop;
+    release_symbols(mark.symbolTop);
+    dataTop_ = mark.dataTop;
     // Whatever ended the block, continue after its closing brace.
-    move_to(open);
+    move_to(mark.open);
     skip_bracketed('{', '}');
 }
 
@@ -89,24 +95,35 @@ void Interpreter::if_statement() {
         return;
     }
     expect('(');
-    const int32_t condition = full_expression();
+    if_after_condition(full_expression());
+}
+
+void Interpreter::if_after_condition(int32_t condition) {
     expect(')');
     if (condition != 0) {
         statement();
-        if (returnFlag_)
-            return;
-        while (peek() == tok::kElse) {
-            advance();
-            skip_statement();
-        }
+        if_after_then();
     } else {
         skip_statement();
-        while (peek() == tok::kElse) {
-            advance();
-            statement();
-            if (returnFlag_)
-                return;
-        }
+        if_else_clauses();
+    }
+}
+
+void Interpreter::if_after_then() {
+    if (returnFlag_)
+        return;
+    while (peek() == tok::kElse) {
+        advance();
+        skip_statement();
+    }
+}
+
+void Interpreter::if_else_clauses() {
+    while (peek() == tok::kElse) {
+        advance();
+        statement();
+        if (returnFlag_)
+            return;
     }
 }
 
@@ -117,23 +134,30 @@ void Interpreter::while_statement() {
         statement();
         return;
     }
-    const uint32_t condition = cursor_;
     breakFlag_ = false;
+    while_loop(cursor_);
+}
+
+void Interpreter::while_loop(uint32_t condition) {
     for (;;) {
         poll_stop();
         move_to(condition);
         expect('(');
-        const int32_t c = full_expression();
-        expect(')');
-        if (c == 0) {
-            skip_statement();
-            break;
-        }
-        statement();
-        if (breakFlag_ || returnFlag_)
+        if (!while_pass(full_expression()))
             break;
     }
     breakFlag_ = false;
+}
+
+// The rest of one pass after the condition: false when the loop ends.
+bool Interpreter::while_pass(int32_t condition) {
+    expect(')');
+    if (condition == 0) {
+        skip_statement();
+        return false;
+    }
+    statement();
+    return !breakFlag_ && !returnFlag_;
 }
 
 void Interpreter::for_statement() {
@@ -147,28 +171,51 @@ void Interpreter::for_statement() {
     expect('(');
     if (peek() != ';')
         full_expression();
+    for_after_init(open);
+}
+
+void Interpreter::for_after_init(uint32_t open) {
     expect(';');
     const uint32_t condition = cursor_;
     move_to(open);
     skip_bracketed('(', ')');
     const uint32_t body = cursor_;
     breakFlag_ = false;
+    for_loop(condition, body);
+}
+
+void Interpreter::for_loop(uint32_t condition, uint32_t body) {
     for (;;) {
         poll_stop();
         move_to(condition);
         if (peek() != ';' && full_expression() == 0)
             break;
-        expect(';');
-        const uint32_t step = cursor_;
-        move_to(body);
-        statement();
-        if (breakFlag_ || returnFlag_)
+        if (!for_pass(body))
             break;
-        move_to(step);
         if (peek() != ')')
             full_expression();
         expect(')');
     }
+    for_exit(body);
+}
+
+// After the condition: the body, then the cursor at the third expression. False when the loop ends.
+bool Interpreter::for_pass(uint32_t body) {
+    expect(';');
+    const uint32_t step = cursor_;
+    move_to(body);
+    statement();
+    return for_after_body(step);
+}
+
+bool Interpreter::for_after_body(uint32_t step) {
+    if (breakFlag_ || returnFlag_)
+        return false;
+    move_to(step);
+    return true;
+}
+
+void Interpreter::for_exit(uint32_t body) {
     move_to(body);
     skip_statement();
     breakFlag_ = false;
@@ -190,6 +237,10 @@ void Interpreter::return_statement() {
         if (skipDepth_ == 0)
             returnValue_ = value;
     }
+    return_end();
+}
+
+void Interpreter::return_end() {
     expect(';');
     if (skipDepth_ == 0)
         returnFlag_ = true;

@@ -8,6 +8,16 @@ namespace {
 
 RunResult *g_result = nullptr;
 const RunOptions *g_options = nullptr;
+int16_t g_interpreter = -1;
+
+void note_statistics() {
+    int32_t total = 0, global = 0, stack = 0, low = 0, token = 0, available = 0;
+    const int32_t a = DLL_SI_GetScriptStatistics(g_interpreter, &total, &global, &stack, &low, &token);
+    const int32_t b = DLL_SI_GetAvailableStackSize(g_interpreter, &available);
+    g_result->statistics += std::to_string(a) + " " + std::to_string(total) + " " + std::to_string(global) + " " +
+                            std::to_string(stack) + " " + std::to_string(low) + " " + std::to_string(token) + " " +
+                            std::to_string(b) + " " + std::to_string(available) + "\n";
+}
 
 void on_error(const CallbackRecord *r) {
     if (!g_result)
@@ -22,6 +32,8 @@ void on_output(const CallbackRecord *r) {
         return;
     std::string text(r->text, static_cast<size_t>(r->textLength));
     g_result->output += text;
+    if (g_options && g_options->recordStatistics)
+        note_statistics();
     if (g_options && g_options->onOutput)
         g_options->onOutput(text);
 }
@@ -52,10 +64,13 @@ RunResult run_script(const std::string &source, const RunOptions &options) {
     if (result.parameters == 0 && DLL_SI_CreateScript(&script, errorCB, 100, 1, file.c_str()) == 0) {
         result.createInterpreter = DLL_SI_CreateInterpreter(&interpreter, result.memory, errorCB, outputCB);
         if (result.createInterpreter == 0) {
+            g_interpreter = interpreter;
             result.load = DLL_SI_Load(script, interpreter);
             DLL_SI_DestroyScript(script);
             if (result.load == 0 && options.interpret)
                 result.interpret = DLL_SI_Interpret(interpreter);
+            if (options.recordStatistics)
+                note_statistics();
             DLL_SI_DestroyInterpreter(interpreter);
         } else {
             DLL_SI_DestroyScript(script);

@@ -27,6 +27,7 @@ struct RunOptions {
     bool interpret = true;               // false: stop after the load
     std::function<void(const std::string &)> onOutput;   // called from inside the output callback
     std::function<void()> afterInit;     // called once the tables exist, before the script is created
+    bool recordStatistics = false;       // note the statistics at every output and after the run
 };
 
 struct RunResult {
@@ -40,6 +41,9 @@ struct RunResult {
     std::string output;           // all prtf output in order
     std::vector<int32_t> errors;  // error numbers reported to the error callback, in order
     int32_t errorLine = 0;        // line of the first reported error
+    // With recordStatistics: total, global, stack, low, token and the available stack size, one
+    // line at every output callback and one after the run.
+    std::string statistics;
     int32_t firstError() const { return errors.empty() ? 0 : errors.front(); }
 };
 

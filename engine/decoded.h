@@ -1,0 +1,188 @@
+// decoded.h - the decoded form of a function body.
+//
+// The first call of a script function decodes its parameter list and body once into a tree of
+// nodes: names resolved to symbol records (a local as its record's place below the frame base,
+// a global as its record), constants as values, operators as node kinds, and for every place
+// where the interpreter over the token stream would stop to test the stop request or could raise
+// an error, the token position its cursor would stand at. The tree mirrors the grammar routines of
+// the token interpreter one to one, so that a running body can hand its frame back to them at
+// any call or store ("finishing from the tokens"): this happens when a script writes into the
+// token area or into the symbol records' fixed fields, when the memory range is lost, and on
+// request of the tests. The token stream stays the source of truth: every decoded body belongs to
+// one code generation and is decoded again after a change.
+//
+// A body that the decoder cannot prove to behave exactly like the token interpreter (a syntax
+// error, an undeclared name, a bracket inside a string that the byte-wise bracket skip would
+// count, an error that skipping a statement would raise, nesting too deep) is not decoded: it
+// runs from the tokens.
+#pragma once
+
+#include "value.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace vtx {
+
+class Interpreter;
+
+namespace decoded {
+
+struct Expr;
+struct Stmt;
+struct FunctionSlot;
+
+using ValueFn = int32_t (*)(Interpreter &, const Expr &);
+using ExecFn = void (*)(Interpreter &, const Stmt &);
+
+enum class Node : uint8_t {
+    Constant,   // a constant or a string's address
+    Local,      // a parameter or local: k is its value field's distance below the frame base
+    Global,     // a global or function symbol: k is its value field's offset in the block
+    Index,      // a[b]
+    Deref,      // *a
+    AddressOf,  // &a
+    Not,
+    Negate,
+    PreStep,    // ++a, --a
+    PostStep,   // a++, a--
+    Binary,     // a op b
+    Assign,     // a = b and the compound assignments
+    Call,       // a(args)
+};
+
+// A grammar routine that passed a node through unchanged, and so still reads tokens after it:
+// run, in order, when the node finishes from the token stream.
+enum class Tail : uint8_t {
+    Postfix,      // a primary without suffix: a call, an index or a step may follow
+    Binary,       // an operand without operator: an operator of `level` or looser may follow
+    Assignment,   // an expression without assignment: an assignment may follow
+    CloseParen,   // a parenthesised expression: its ')' follows
+};
+struct TailStep {
+    Tail kind;
+    uint8_t level = 0;
+};
+
+struct Expr {
+    ValueFn value = nullptr;   // evaluates the node and takes its value
+    Node node = Node::Constant;
+    uint8_t token = 0;         // the operator token
+    uint8_t type = kTypeInt;   // the record the token interpreter would build: type, level, lvalue
+    uint8_t level = 0;
+    bool lvalue = false;
+    bool mayDeopt = false;     // contains a call or a store through a computed address
+    uint8_t width = 4;         // bytes read or written at the address: 1 for a char at level 0
+    uint8_t frameLevel = 0;    // Binary: the lowest operator level its precedence loop accepts
+    uint8_t opLevel = 0;       // Binary: the level of its operator
+    bool frameHead = false;    // Binary: its left operand is the first operand of the loop
+    bool bare = false;         // PostStep: its operand is a primary without call or index
+    bool difference = false;   // Binary -: both operands are pointers
+    int32_t k = 0;             // Constant: value; Local, Global: see above
+    int32_t scale = 1;         // Binary + and -: element size; Index: element size; steps: step
+    uint32_t start = 0;        // position of the first token
+    uint32_t end = 0;          // position after the last token
+    uint32_t last = 0;         // position of the last token
+    uint32_t takeAt = 0;       // where the cursor stands when the parent takes the value
+    uint32_t close = 0;        // Index, Call, PostStep: position after its ']', ')' or operator
+    uint32_t closeLast = 0;    // and the position of that token
+    Expr *a = nullptr, *b = nullptr;
+    std::vector<Expr *> args;
+    std::vector<TailStep> tails;
+    Callee callee;
+    uint32_t expected = 0;     // Call of a script function: the definition it named when decoded
+    FunctionSlot *target = nullptr;
+};
+
+enum class Statement : uint8_t { Empty, Expression, Block, If, While, For, Break, Return };
+
+struct Declarator {
+    enum class Form : uint8_t { Plain, Scalar, Unsized, Array };
+    enum class Init : uint8_t { None, List, String, Address };
+    uint8_t type = kTypeInt;
+    uint8_t level = 0;          // pointer levels before any [ ]
+    uint32_t name = 0;          // position of the identifier token
+    Form form = Form::Plain;
+    Init init = Init::None;
+    bool unsizedBefore = false; // the declaration's unsized mark before this declarator
+    Expr *size = nullptr;       // Array
+    Expr *value = nullptr;      // Scalar, Init::Address
+    std::vector<Expr *> list;   // Init::List
+    uint32_t string = 0;        // Init::String: position of the string token
+    uint32_t bracket = 0;       // Array: position of '[' (Plain, Scalar: after the identifier)
+};
+
+struct Declaration {
+    uint8_t type = kTypeInt;
+    bool mayDeopt = false;
+    std::vector<Declarator> items;
+};
+
+struct Stmt {
+    ExecFn exec = nullptr;
+    Statement kind = Statement::Empty;
+    bool mayDeopt = false;
+    bool mayStop = false;       // may leave the break or return flag set
+    bool mayReturn = false;     // contains a return
+    uint32_t start = 0, end = 0, last = 0;
+    Expr *e = nullptr;          // expression, return value, condition
+    Expr *init = nullptr, *step = nullptr;
+    Stmt *body = nullptr, *otherwise = nullptr;
+    std::vector<Declaration> declarations;
+    std::vector<Stmt *> list;
+    std::vector<uint32_t> skipPolls;   // where the stop request is tested when it is skipped
+    uint32_t open = 0;          // '{' of a block, '(' of a loop or if
+    uint32_t condition = 0;     // for: after the first ';'
+    uint32_t stepAt = 0;        // for: after the second ';'
+    uint32_t bodyAt = 0;        // for: the body
+};
+
+struct Param {
+    uint8_t type = kTypeInt;
+    uint8_t level = 0;
+    uint32_t name = 0;          // position of the identifier token
+};
+
+struct Function {
+    uint32_t generation = 0;
+    std::vector<Param> params;
+    Stmt *body = nullptr;
+    std::deque<Expr> exprs;
+    std::deque<Stmt> stmts;
+};
+
+// The bodies decoded for one function definition. A body of an earlier generation may still be
+// running (finishing from the tokens) when a newer one is made: it is kept until the operation ends.
+struct FunctionSlot {
+    uint32_t definition = 0;    // position of the '(' after the function's name
+    uint32_t generation = 0;    // code generation of the last decoding attempt
+    uint32_t attempts = 0;
+    std::unique_ptr<Function> current;   // null when the last attempt was refused
+    std::vector<std::unique_ptr<Function>> retired;
+};
+
+} // namespace decoded
+
+// How script functions run; the tests compare the three.
+enum class ExecutionMode : uint8_t {
+    Decoded,    // decoded bodies where they can be made (the normal mode)
+    Tokens,     // everything straight from the token stream
+    Handover,   // decoded bodies that hand their frame back to the token stream at every Nth
+                // call or store (N from set_handover_interval)
+};
+
+void set_execution_mode(ExecutionMode mode);
+ExecutionMode execution_mode();
+void set_handover_interval(uint32_t every);
+
+// Bodies decoded and frames handed over since the process started, so that the tests can tell
+// which path a script took.
+struct DecodingCounts {
+    uint64_t bodies = 0;
+    uint64_t handovers = 0;
+};
+DecodingCounts decoding_counts();
+
+} // namespace vtx

@@ -1,0 +1,867 @@
+// decoder.cpp - decodes a function body into the tree of decoded.h.
+//
+// The decoder is a recursive-descent parser with the same routines as the token interpreter
+// (expression.cpp, statements.cpp, declarations.cpp, calls.cpp): every node records what the
+// interpreter would have built and where its cursor would have stood. Whatever the interpreter
+// would reject, and whatever a decoded body could not reproduce exactly, refuses the decoding;
+// the function then runs from the tokens.
+#include "arithmetic.h"
+#include "decoded.h"
+#include "decoded_run.h"
+#include "engine_state.h"
+#include "interpreter.h"
+
+#include <optional>
+#include <unordered_map>
+
+namespace vtx {
+
+using namespace decoded;
+
+namespace {
+
+struct Refused {};
+
+// Deeper nesting (of expressions and statements together) runs from the tokens, so that a
+// decoded body's own recursion stays small next to the host-stack bound.
+constexpr int kMaxNesting = 160;
+
+bool is_variable(const Expr &e) { return e.node == Node::Local || e.node == Node::Global; }
+
+} // namespace
+
+// Which function evaluates each node (decoded_run.cpp).
+struct Run;
+void choose_functions(Function &f, bool handover);
+
+class Decoder {
+public:
+    explicit Decoder(Interpreter &in) : in_(in) {}
+
+    std::unique_ptr<Function> function(uint32_t definition) {
+        f_ = std::make_unique<Function>();
+        f_->generation = in_.codeGeneration_;
+        const uint32_t epoch = in_.names_.epoch();
+        try {
+            pos_ = in_.skip_markers(definition);
+            parameters();
+            if (peek() != '{')
+                refuse();
+            f_->body = block();
+        } catch (const Refused &) {
+            return nullptr;
+        }
+        // A name table started afresh during the decoding leaves name numbers of two epochs.
+        if (in_.names_.epoch() != epoch)
+            return nullptr;
+        return std::move(f_);
+    }
+
+private:
+    // ---- tokens ----
+    uint8_t peek() const { return in_.block_[pos_]; }
+    void advance() {
+        const uint32_t next = in_.info(pos_).next;
+        // Texts that run out of the token area are read afresh each time by the interpreter.
+        if (next > in_.tokenEnd_ || pos_ >= in_.tokenEnd_)
+            refuse();
+        prev_ = pos_;
+        pos_ = next;
+    }
+    void expect(uint8_t code) {
+        if (peek() != code)
+            refuse();
+        advance();
+    }
+    [[noreturn]] static void refuse() { throw Refused{}; }
+
+    // The position after the bracket matching the one at `open`, found the way skip_bracketed
+    // finds it: byte by byte, line markers skipped, brackets inside texts counted.
+    uint32_t bracket_end(uint32_t open) const {
+        const uint8_t o = in_.block_[open], c = o == '(' ? ')' : '}';
+        int depth = 0;
+        for (uint32_t at = open; at < in_.size_; ++at) {
+            const uint8_t b = in_.block_[at];
+            if (b == tok::kLine)
+                continue;
+            if (b == tok::kEnd)
+                return UINT32_MAX;
+            if (b == o)
+                ++depth;
+            else if (b == c && --depth == 0)
+                return at + 1;
+        }
+        return UINT32_MAX;
+    }
+    // The parse and the byte-wise skip must agree on where a bracketed part ends.
+    void agree(uint32_t open) const {
+        if (in_.skip_markers(bracket_end(open)) != pos_)
+            refuse();
+    }
+
+    struct Nesting {
+        explicit Nesting(int &depth) : depth_(depth) {
+            if (++depth_ > kMaxNesting)
+                refuse();
+        }
+        ~Nesting() { --depth_; }
+        int &depth_;
+    };
+
+    Expr *node(Node kind) {
+        Expr &e = f_->exprs.emplace_back();
+        e.node = kind;
+        return &e;
+    }
+    Stmt *statement_node(Statement kind) {
+        Stmt &s = f_->stmts.emplace_back();
+        s.kind = kind;
+        s.start = pos_;
+        return &s;
+    }
+
+    // ---- names ----
+    struct Local {
+        uint32_t id;
+        uint8_t type, level;
+        uint32_t slot;
+        uint32_t shadowed = kNoLocal;   // the local of the same name that this one hides
+    };
+    static constexpr uint32_t kNoLocal = UINT32_MAX;
+
+    // The innermost local of a name, or kNoLocal: found in constant time, so that a body with
+    // many locals decodes in time linear in its size.
+    uint32_t innermost_local(uint32_t id) const {
+        const auto found = innermost_.find(id);
+        return found == innermost_.end() ? kNoLocal : found->second;
+    }
+    size_t add_local(uint32_t id, uint8_t type, uint8_t level) {
+        const size_t local = locals_.size();
+        locals_.push_back({id, type, level, frameSize(), innermost_local(id)});
+        innermost_[id] = static_cast<uint32_t>(local);
+        return local;
+    }
+    // The locals from `outer` on go out of scope.
+    void drop_locals(size_t outer) {
+        while (locals_.size() > outer) {
+            const Local &l = locals_.back();
+            if (l.shadowed == kNoLocal)
+                innermost_.erase(l.id);
+            else
+                innermost_[l.id] = l.shadowed;
+            locals_.pop_back();
+        }
+    }
+
+    uint32_t slot_offset(uint32_t slot) const { return record::kSize * (slot + 1) - record::kValue; }
+
+    Expr *name() {
+        const uint32_t at = pos_;
+        const uint32_t id = in_.info(at).value;
+        Expr *e = nullptr;
+        if (const uint32_t i = innermost_local(id); i != kNoLocal) {
+            e = node(Node::Local);
+            e->k = static_cast<int32_t>(slot_offset(locals_[i].slot));
+            e->type = locals_[i].type;
+            e->level = locals_[i].level;
+        }
+        if (!e) {
+            SymbolSpec spec;
+            spec.nameId = id;
+            spec.nameEpoch = in_.names_.epoch();
+            spec.nameAddress = in_.base_ + at + 1;
+            const uint32_t rec = in_.search(spec, in_.globalsBottom_, in_.size_);
+            if (rec == SymbolIndex::kNone || in_.indexDisabled_)
+                refuse();
+            e = node(Node::Global);
+            e->k = static_cast<int32_t>(rec + record::kValue);
+            e->type = in_.rec_u8(rec, record::kType);
+            e->level = in_.rec_u8(rec, record::kLevel);
+            if (e->type == kTypeFunction) {
+                e->callee.kind = static_cast<uint32_t>(in_.rec_i32(rec, record::kKind));
+                e->callee.minArgs = in_.rec_u8(rec, record::kMinArgs);
+                e->callee.maxArgs = in_.rec_u8(rec, record::kMaxArgs);
+                e->callee.availA = in_.rec_u8(rec, record::kAvailA);
+                e->callee.availB = in_.rec_u8(rec, record::kAvailB);
+                e->expected = static_cast<uint32_t>(in_.rec_i32(rec, record::kValue));
+            }
+        }
+        e->lvalue = true;
+        e->width = (e->type == kTypeChar && e->level == 0) ? 1 : 4;
+        leaf(e);
+        return e;
+    }
+
+    void leaf(Expr *e) {
+        e->start = pos_;
+        e->last = pos_;
+        advance();
+        e->end = pos_;
+    }
+
+    // ---- expressions ----
+    Expr *full_expression() {
+        Expr *e = assignment();
+        e->takeAt = e->end;
+        return e;
+    }
+
+    Expr *assignment() {
+        Nesting nesting(depth_);
+        Expr *left = binary(arith::kLogicalOrLevel);
+        const uint8_t op = peek();
+        if (!arith::is_assignment(op)) {
+            left->tails.push_back({Tail::Assignment});
+            return left;
+        }
+        if (!left->lvalue || left->type == kTypeFunction)
+            refuse();   // errors 7, 11 and 12
+        advance();
+        Expr *right = assignment();
+        right->takeAt = right->end;
+        Expr *e = node(Node::Assign);
+        e->token = op;
+        copy_record(*e, *left);
+        e->lvalue = true;
+        e->a = left;
+        e->b = right;
+        e->mayDeopt = left->mayDeopt || right->mayDeopt || !is_variable(*left);
+        span(*e, *left, *right);
+        return e;
+    }
+
+    Expr *binary(int minLevel) {
+        Expr *left = unary();
+        int ceiling = arith::kMultiplicative;
+        bool head = true;
+        for (;;) {
+            const uint8_t op = peek();
+            const int level = arith::binary_level(op);
+            if (level < minLevel || level > ceiling)
+                break;
+            advance();
+            left->takeAt = pos_;   // the left value is taken right after the operator
+            Expr *right = binary(op == tok::kShiftRight ? arith::kMultiplicative : level);
+            right->takeAt = right->end;
+            Expr *e = node(Node::Binary);
+            e->token = op;
+            copy_record(*e, *left);
+            e->callee = left->callee;
+            e->lvalue = false;
+            e->frameLevel = static_cast<uint8_t>(minLevel);
+            e->opLevel = static_cast<uint8_t>(level);
+            e->frameHead = head;
+            e->scale = scale_of(left->type, left->level);
+            if (op == '-' && left->level >= 1 && right->level >= 1) {
+                if (left->level != right->level)
+                    refuse();   // error 21
+                e->type = kTypeInt;
+                e->level = 0;
+                e->difference = true;
+            }
+            e->a = left;
+            e->b = right;
+            e->mayDeopt = left->mayDeopt || right->mayDeopt;
+            span(*e, *left, *right);
+            left = e;
+            head = false;
+            ceiling = level;
+        }
+        if (head)
+            left->tails.push_back({Tail::Binary, static_cast<uint8_t>(minLevel)});
+        return left;
+    }
+
+    Expr *unary() {
+        Nesting nesting(depth_);
+        const uint8_t op = peek();
+        Node kind;
+        switch (op) {
+        case tok::kIncrement:
+        case tok::kDecrement: kind = Node::PreStep; break;
+        case '!': kind = Node::Not; break;
+        case '-': kind = Node::Negate; break;
+        case '*': kind = Node::Deref; break;
+        case tok::kBitAnd: kind = Node::AddressOf; break;
+        default: return postfix();
+        }
+        const uint32_t start = pos_;
+        advance();
+        Expr *operand = unary();
+        operand->takeAt = operand->end;
+        Expr *e = node(kind);
+        e->token = op;
+        e->a = operand;
+        e->mayDeopt = operand->mayDeopt;
+        e->start = start;
+        e->end = operand->end;
+        e->last = operand->last;
+        switch (kind) {
+        case Node::PreStep:
+            if (!operand->lvalue || operand->type == kTypeFunction)
+                refuse();   // errors 7 and 11
+            copy_record(*e, *operand);
+            e->lvalue = true;
+            e->scale = op == tok::kIncrement ? scale_of(operand->type, operand->level)
+                                             : -scale_of(operand->type, operand->level);
+            e->mayDeopt = e->mayDeopt || !is_variable(*operand);
+            break;
+        case Node::Deref:
+            if (operand->level < 1)
+                refuse();   // error 21
+            e->level = static_cast<uint8_t>(operand->level - 1);
+            e->type = (operand->type == kTypeChar && e->level == 0) ? kTypeChar : kTypeInt;
+            e->lvalue = true;
+            e->width = (e->type == kTypeChar && e->level == 0) ? 1 : 4;
+            break;
+        case Node::AddressOf:
+            if (!operand->lvalue)
+                refuse();   // error 7
+            break;
+        default:
+            break;
+        }
+        return e;
+    }
+
+    Expr *postfix() {
+        Expr *v = primary();
+        bool suffix = false;
+        if (peek() == '(') {
+            v = call(v);
+            suffix = true;
+        } else if (peek() == '[') {
+            v = index(v);
+            suffix = true;
+        }
+        const uint8_t op = peek();
+        if (op == tok::kIncrement || op == tok::kDecrement) {
+            if (!v->lvalue || v->type == kTypeFunction)
+                refuse();   // errors 7 and 11
+            advance();
+            Expr *e = node(Node::PostStep);
+            e->token = op;
+            copy_record(*e, *v);
+            e->lvalue = false;
+            e->a = v;
+            e->bare = !suffix;   // finishing a bare primary reads a suffix from the tokens
+            e->scale = op == tok::kIncrement ? scale_of(v->type, v->level) : -scale_of(v->type, v->level);
+            e->mayDeopt = v->mayDeopt || !is_variable(*v);
+            e->start = v->start;
+            e->end = e->close = pos_;
+            e->last = e->closeLast = prev_;
+            v->takeAt = pos_;
+            return e;
+        }
+        if (!suffix)
+            v->tails.push_back({Tail::Postfix});
+        return v;
+    }
+
+    Expr *call(Expr *callee) {
+        // Only functions can be called (error 16), and only a function's own name is decoded.
+        if (callee->type != kTypeFunction || callee->node != Node::Global)
+            refuse();
+        callee->takeAt = pos_;
+        const uint32_t open = pos_;
+        advance();
+        Expr *e = node(Node::Call);
+        if (peek() == ')') {
+            advance();
+        } else {
+            for (;;) {
+                Expr *arg = assignment();
+                arg->takeAt = arg->end;
+                e->args.push_back(arg);
+                if (peek() != ',')
+                    break;
+                advance();
+            }
+            expect(')');
+        }
+        agree(open);   // skipped calls pass over their arguments by brackets
+        e->a = callee;
+        e->callee = callee->callee;
+        e->expected = callee->expected;
+        e->type = kTypeInt;
+        e->mayDeopt = true;
+        e->start = callee->start;
+        e->end = e->close = pos_;
+        e->last = e->closeLast = prev_;
+        const size_t argc = e->args.size();
+        if (e->callee.kind == kKindScript) {
+            const auto slot = in_.functions_.find(e->expected - in_.base_);
+            if (slot != in_.functions_.end())
+                e->target = slot->second.get();
+        } else if (argc < e->callee.minArgs || argc > e->callee.maxArgs) {
+            refuse();   // error 31
+        }
+        return e;
+    }
+
+    Expr *index(Expr *base) {
+        advance();
+        Expr *i = full_expression();
+        expect(']');
+        if (base->level < 1)
+            refuse();   // error 9
+        base->takeAt = pos_;
+        Expr *e = node(Node::Index);
+        e->a = base;
+        e->b = i;
+        e->type = base->type;
+        e->level = static_cast<uint8_t>(base->level - 1);
+        e->lvalue = true;
+        e->width = e->scale = (e->type == kTypeChar && e->level == 0) ? 1 : 4;
+        e->mayDeopt = base->mayDeopt || i->mayDeopt;
+        e->start = base->start;
+        e->end = e->close = pos_;
+        e->last = e->closeLast = prev_;
+        return e;
+    }
+
+    Expr *primary() {
+        switch (peek()) {
+        case '(': {
+            const uint32_t start = pos_;
+            advance();
+            Expr *inner = assignment();
+            expect(')');
+            // The parentheses pass the record through: the node stands for both.
+            inner->tails.push_back({Tail::CloseParen});
+            inner->start = start;
+            inner->end = pos_;
+            inner->last = prev_;
+            return inner;
+        }
+        case tok::kConstant: {
+            Expr *e = node(Node::Constant);
+            e->k = static_cast<int32_t>(in_.info(pos_).value);
+            leaf(e);
+            return e;
+        }
+        case tok::kString: {
+            Expr *e = node(Node::Constant);
+            e->k = static_cast<int32_t>(in_.base_ + pos_ + 1);
+            leaf(e);
+            return e;
+        }
+        case tok::kIdentifier:
+            return name();
+        default:
+            refuse();   // error 18
+        }
+    }
+
+    static void copy_record(Expr &to, const Expr &from) {
+        to.type = from.type;
+        to.level = from.level;
+        to.width = from.width;
+        to.callee = from.callee;
+    }
+    static void span(Expr &e, const Expr &first, const Expr &second) {
+        e.start = first.start;
+        e.end = second.end;
+        e.last = second.last;
+    }
+
+    // ---- statements ----
+    Stmt *statement() {
+        Nesting nesting(depth_);
+        Stmt *s = peek() == '{' ? block() : simple_statement();
+        s->end = pos_;
+        s->last = prev_;
+        return s;
+    }
+
+    // The body of an if, while or for: skipped by parsing it in skip mode.
+    Stmt *body() {
+        Stmt *s = statement();
+        skip_analysis(*s);
+        return s;
+    }
+
+    Stmt *block() {
+        Stmt *s = statement_node(Statement::Block);
+        s->open = pos_;
+        advance();
+        const size_t outer = locals_.size();
+        while (peek() == tok::kChar || peek() == tok::kInt)
+            s->declarations.push_back(declaration(outer));
+        while (peek() != '}') {
+            if (peek() == tok::kEnd)
+                refuse();
+            Stmt *c = statement();
+            s->list.push_back(c);
+            s->mayDeopt = s->mayDeopt || c->mayDeopt;
+            s->mayStop = s->mayStop || c->mayStop;
+            s->mayReturn = s->mayReturn || c->mayReturn;
+        }
+        for (const Declaration &d : s->declarations)
+            s->mayDeopt = s->mayDeopt || d.mayDeopt;
+        advance();
+        agree(s->open);
+        drop_locals(outer);
+        s->end = pos_;
+        s->last = prev_;
+        return s;
+    }
+
+    Stmt *simple_statement() {
+        switch (peek()) {
+        case ';': {
+            Stmt *s = statement_node(Statement::Empty);
+            advance();
+            return s;
+        }
+        case tok::kIf: return if_statement();
+        case tok::kWhile: return while_statement();
+        case tok::kFor: return for_statement();
+        case tok::kBreak: {
+            Stmt *s = statement_node(Statement::Break);
+            advance();
+            expect(';');
+            s->mayStop = true;
+            return s;
+        }
+        case tok::kReturn: {
+            Stmt *s = statement_node(Statement::Return);
+            advance();
+            if (peek() != ';') {
+                s->e = full_expression();
+                s->mayDeopt = s->e->mayDeopt;
+            }
+            expect(';');
+            s->mayStop = s->mayReturn = true;
+            return s;
+        }
+        case '(':
+        case '*':
+        case tok::kIncrement:
+        case tok::kDecrement:
+        case tok::kIdentifier: {
+            Stmt *s = statement_node(Statement::Expression);
+            s->e = full_expression();
+            s->mayDeopt = s->e->mayDeopt;
+            expect(';');
+            return s;
+        }
+        default:
+            refuse();   // error 18
+        }
+    }
+
+    // The keyword, the parenthesised condition and the body of an if or a while.
+    Stmt *condition_and_body(Statement kind) {
+        Stmt *s = statement_node(kind);
+        advance();
+        s->open = pos_;
+        expect('(');
+        s->e = full_expression();
+        expect(')');
+        agree(s->open);
+        s->body = body();
+        return s;
+    }
+
+    Stmt *if_statement() {
+        Stmt *s = condition_and_body(Statement::If);
+        if (peek() == tok::kElse) {
+            advance();
+            s->otherwise = body();
+            // Executing an if takes every else clause; skipping one takes only the first.
+            if (peek() == tok::kElse)
+                refuse();
+        }
+        s->mayDeopt = s->e->mayDeopt || s->body->mayDeopt || (s->otherwise && s->otherwise->mayDeopt);
+        s->mayStop = s->body->mayStop || (s->otherwise && s->otherwise->mayStop);
+        s->mayReturn = s->body->mayReturn || (s->otherwise && s->otherwise->mayReturn);
+        return s;
+    }
+
+    Stmt *while_statement() {
+        Stmt *s = condition_and_body(Statement::While);
+        s->mayDeopt = s->e->mayDeopt || s->body->mayDeopt;
+        s->mayStop = s->mayReturn = s->body->mayReturn;   // the loop clears the break flag
+        return s;
+    }
+
+    Stmt *for_statement() {
+        Stmt *s = statement_node(Statement::For);
+        advance();
+        s->open = pos_;
+        expect('(');
+        if (peek() != ';')
+            s->init = full_expression();
+        expect(';');
+        s->condition = pos_;
+        if (peek() != ';')
+            s->e = full_expression();
+        expect(';');
+        s->stepAt = pos_;
+        if (peek() != ')')
+            s->step = full_expression();
+        expect(')');
+        agree(s->open);
+        s->bodyAt = pos_;
+        s->body = body();
+        for (const Expr *e : {s->init, s->e, s->step})
+            s->mayDeopt = s->mayDeopt || (e && e->mayDeopt);
+        s->mayDeopt = s->mayDeopt || s->body->mayDeopt;
+        s->mayStop = s->mayReturn = s->body->mayReturn;   // the loop clears the break flag
+        return s;
+    }
+
+    // ---- declarations ----
+    Declaration declaration(size_t blockFirst) {
+        Declaration d;
+        d.type = peek() == tok::kChar ? kTypeChar : kTypeInt;
+        advance();
+        bool unsized = false;
+        for (;;) {
+            Declarator item;
+            item.type = d.type;
+            item.unsizedBefore = unsized;
+            while (peek() == '*') {
+                advance();
+                ++item.level;
+            }
+            if (peek() != tok::kIdentifier)
+                refuse();   // error 16
+            item.name = pos_;
+            const uint32_t id = in_.info(pos_).value;
+            if (const uint32_t same = innermost_local(id); same != kNoLocal && same >= blockFirst)
+                refuse();   // error 3
+            const size_t local = add_local(id, d.type, item.level);
+            advance();
+            item.bracket = pos_;
+            if (peek() == '[') {
+                advance();
+                if (peek() == ']') {
+                    advance();
+                    item.form = Declarator::Form::Unsized;
+                    unsized = true;
+                    locals_[local].level = static_cast<uint8_t>(item.level + 1);
+                } else {
+                    item.form = Declarator::Form::Array;
+                    item.size = full_expression();
+                    expect(']');
+                    locals_[local].level = static_cast<uint8_t>(item.level + 1);
+                    if (peek() == '=') {
+                        advance();
+                        array_initialiser(item, locals_[local], unsized);
+                    }
+                }
+            } else if (peek() == '=') {
+                advance();
+                item.form = Declarator::Form::Scalar;
+                item.value = full_expression();
+            }
+            for (const Expr *e : {item.size, item.value})
+                d.mayDeopt = d.mayDeopt || (e && e->mayDeopt);
+            for (const Expr *e : item.list)
+                d.mayDeopt = d.mayDeopt || e->mayDeopt;
+            d.items.push_back(std::move(item));
+            if (peek() != ',')
+                break;
+            advance();
+        }
+        if (unsized)
+            refuse();   // error 8
+        expect(';');
+        return d;
+    }
+
+    void array_initialiser(Declarator &item, const Local &local, bool &unsized) {
+        if (peek() == '{') {
+            unsized = false;
+            item.init = Declarator::Init::List;
+            advance();
+            for (;;) {
+                item.list.push_back(full_expression());
+                if (peek() != ',')
+                    break;
+                advance();
+            }
+            expect('}');
+        } else if (peek() == tok::kString) {
+            if (local.type != kTypeChar || local.level != 1)
+                refuse();   // error 8
+            item.init = Declarator::Init::String;
+            item.string = pos_;
+            advance();
+        } else {
+            item.init = Declarator::Init::Address;
+            item.value = full_expression();
+        }
+    }
+
+    uint32_t frameSize() const { return static_cast<uint32_t>(locals_.size()); }
+
+    // ---- parameters ----
+    void parameters() {
+        expect('(');
+        while (peek() != ')') {
+            if (!f_->params.empty())
+                expect(',');
+            const uint8_t t = peek();
+            if (t != tok::kChar && t != tok::kInt)
+                refuse();   // error 22
+            advance();
+            Param p;
+            p.type = t == tok::kChar ? kTypeChar : kTypeInt;
+            while (peek() == '*') {
+                advance();
+                ++p.level;
+            }
+            if (peek() != tok::kIdentifier)
+                refuse();   // error 16
+            p.name = pos_;
+            const uint32_t id = in_.info(pos_).value;
+            if (innermost_local(id) != kNoLocal)
+                refuse();   // error 3
+            add_local(id, p.type, p.level);
+            f_->params.push_back(p);
+            advance();
+        }
+        advance();
+    }
+
+    // ---- skipping ----
+    // A skipped statement is parsed without effect; only its stop tests are left to do. Skipping
+    // may still raise error 20, since constants keep their values in skip mode: a division whose
+    // divisor is 0 or not known here refuses the decoding.
+    void skip_analysis(Stmt &s) {
+        switch (s.kind) {
+        case Statement::Expression:
+        case Statement::Return:
+            if (s.e) {
+                skip_value(*s.e, s.skipPolls);
+                s.skipPolls.push_back(s.e->end);
+            }
+            break;
+        case Statement::If:
+            s.skipPolls = s.body->skipPolls;
+            if (s.otherwise)
+                s.skipPolls.insert(s.skipPolls.end(), s.otherwise->skipPolls.begin(), s.otherwise->skipPolls.end());
+            break;
+        case Statement::While:
+        case Statement::For:
+            s.skipPolls = s.body->skipPolls;
+            break;
+        default:
+            break;
+        }
+    }
+
+    using Known = std::optional<int32_t>;
+
+    // The value a skipped expression's record holds (for an lvalue, its address), and the stop
+    // tests its index expressions make.
+    Known skip_value(const Expr &e, std::vector<uint32_t> &polls) {
+        switch (e.node) {
+        case Node::Constant: return e.k;
+        case Node::Local: return std::nullopt;   // an address inside the running frame
+        case Node::Global: return static_cast<int32_t>(in_.base_ + static_cast<uint32_t>(e.k));
+        case Node::Index: {
+            const Known base = taken(*e.a, polls);
+            const Known i = taken(*e.b, polls);
+            polls.push_back(e.b->end);
+            if (!base || !i)
+                return std::nullopt;
+            return wrap_add(*base, wrap_mul(*i, e.scale));
+        }
+        case Node::Deref: return taken(*e.a, polls);
+        case Node::AddressOf: return skip_value(*e.a, polls);
+        case Node::Not: {
+            const Known v = taken(*e.a, polls);
+            return v ? Known(*v == 0) : std::nullopt;
+        }
+        case Node::Negate: {
+            const Known v = taken(*e.a, polls);
+            return v ? Known(wrap_sub(0, *v)) : std::nullopt;
+        }
+        case Node::PreStep: return skip_value(*e.a, polls);
+        case Node::PostStep:
+            skip_value(*e.a, polls);
+            return 1;
+        case Node::Assign: {
+            const Known target = skip_value(*e.a, polls);
+            taken(*e.b, polls);
+            return target;
+        }
+        case Node::Call:
+            skip_value(*e.a, polls);
+            return 1;   // the arguments are passed over by brackets
+        case Node::Binary: {
+            const Known l = taken(*e.a, polls);
+            const Known r = taken(*e.b, polls);
+            if ((e.token == '/' || e.token == '%') && (!r || *r == 0))
+                refuse();
+            if (!l || !r)
+                return std::nullopt;
+            return combine(e, *l, *r);
+        }
+        }
+        return std::nullopt;
+    }
+    Known taken(const Expr &e, std::vector<uint32_t> &polls) {
+        const Known v = skip_value(e, polls);
+        return e.lvalue ? Known(1) : v;
+    }
+    static int32_t combine(const Expr &e, int32_t l, int32_t r) {
+        if (e.difference)
+            return wrap_sub(l, r) / e.scale;
+        switch (e.token) {
+        case tok::kLogicalOr: return l != 0 || r != 0;
+        case tok::kLogicalAnd: return l != 0 && r != 0;
+        case tok::kEqual: return l == r;
+        case tok::kNotEqual: return l != r;
+        case '+': return wrap_add(l, wrap_mul(e.scale, r));
+        case '-': return wrap_sub(l, wrap_mul(e.scale, r));
+        case '*': return wrap_mul(l, r);
+        case '/': return arith::quotient(l, r);
+        case '%': return arith::remainder(l, r);
+        default: return arith::relate(e.token, l, r);
+        }
+    }
+
+    Interpreter &in_;
+    std::unique_ptr<Function> f_;
+    uint32_t pos_ = 0, prev_ = 0;
+    int depth_ = 0;
+    std::vector<Local> locals_;
+    std::unordered_map<uint32_t, uint32_t> innermost_;   // name id to its innermost local
+};
+
+// The decoded body of the function whose '(' is at `definition`, or null: not in this mode, not
+// while the instance's block is not the current range, not for positions that are no function
+// definition of the load, and not when the decoder refused the body.
+decoded::Function *Interpreter::decoded(uint32_t definition) {
+    EngineState &e = engine();
+    if (e.executionMode == ExecutionMode::Tokens || !loaded || indexDisabled_ || memory::current().owner != this)
+        return nullptr;
+    const auto found = functions_.find(definition);
+    if (found == functions_.end())
+        return nullptr;
+    FunctionSlot &slot = *found->second;
+    if (slot.generation != codeGeneration_) {
+        // Decoded again after every change of the code, a bounded number of times: a script
+        // that keeps rewriting itself runs from the tokens.
+        constexpr uint32_t kMaxAttempts = 16;
+        if (slot.current)
+            slot.retired.push_back(std::move(slot.current));
+        slot.generation = codeGeneration_;
+        if (slot.attempts < kMaxAttempts) {
+            ++slot.attempts;
+            slot.current = Decoder(*this).function(definition);
+            if (slot.current) {
+                Run::choose(*slot.current, e.executionMode == ExecutionMode::Handover);
+                ++e.decodingCounts.bodies;
+            }
+        }
+    }
+    return slot.current.get();
+}
+
+} // namespace vtx
