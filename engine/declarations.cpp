@@ -83,10 +83,18 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
     const uint8_t type = rec_u8(rec, record::kType);
     const bool bytes = type == kTypeChar && rec_u8(rec, record::kLevel) == 1;
     const uint32_t storage = static_cast<uint32_t>(rec_i32(rec, record::kValue));
+    // A declaration parsed in skip mode (a check) has no storage of its real size: it stores nothing.
+    const bool store = skipDepth_ == 0;
     if (peek() == '{') {
         advance();
         for (int32_t n = 0;; ++n) {
             const int32_t value = full_expression();
+            if (!store) {
+                if (peek() != ',')
+                    break;
+                advance();
+                continue;
+            }
             if (n >= count)
                 raise_error(kErrArraySize);
             const uint32_t at = storage + static_cast<uint32_t>(n) * (bytes ? 1 : 4);
@@ -98,6 +106,8 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
             advance();
         }
         expect('}');
+    } else if (peek() == tok::kString && !store) {
+        advance();
     } else if (peek() == tok::kString) {
         const std::string_view literal = text_at(cursor_ + 1);
         if (!bytes || static_cast<int64_t>(literal.size()) + 1 > count)

@@ -24,7 +24,7 @@ void Interpreter::skip_statement() {
 
 void Interpreter::block_statement() {
     if (skipDepth_ > 0) {
-        skip_bracketed('{', '}');
+        skip_block();
         return;
     }
     const uint32_t open = cursor_;
@@ -80,7 +80,7 @@ void Interpreter::simple_statement() {
 void Interpreter::if_statement() {
     advance();
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_condition();
         statement();
         if (peek() == tok::kElse) {
             advance();
@@ -113,7 +113,7 @@ void Interpreter::if_statement() {
 void Interpreter::while_statement() {
     advance();
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_condition();
         statement();
         return;
     }
@@ -139,7 +139,7 @@ void Interpreter::while_statement() {
 void Interpreter::for_statement() {
     advance();
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_for_header();
         statement();
         return;
     }

@@ -115,6 +115,43 @@ VTX_API int32_t VTX_CreateBuildScriptLines(const char *text, int32_t length, con
                                            int32_t keepB, int32_t keepC, int32_t *sourceLines, int32_t capacity,
                                            int32_t *lineCount);
 
+/* What the most recent script error is about, for a message that shows its place. */
+typedef struct VtxErrorDetail {
+    int32_t number;   /* the script error number */
+    int32_t line;     /* as VTX_GetErrorLine */
+    int32_t offset;   /* byte offset, in the file the script was created from, of the first byte of
+                       * the token at which the error is marked; -1 when the error has no place in
+                       * the file (a missing main). Errors of a run are marked where the engine
+                       * stood: at the offending token for a syntax error, after the operands of an
+                       * operation that failed. */
+    int32_t flags;    /* VTX_DETAIL_AFTER_LINE, VTX_DETAIL_AT_END */
+    char token[64];   /* error 6: the name that is not declared; error 16 (a required token
+                       * missing): the token found instead; empty otherwise. Cut at 63 bytes. */
+} VtxErrorDetail;
+
+/* Error 16: the token found starts a later line than the token before it, so the required token
+ * is missing at the end of the line of the token at `offset` (the token before it). */
+#define VTX_DETAIL_AFTER_LINE 1
+/* Error 16: the token found is the end of the script (token is empty). */
+#define VTX_DETAIL_AT_END 2
+
+/* The detail of the most recently reported script error. Valid during the error callback and
+ * afterwards, like VTX_GetErrorLine. Returns 0, or 11 for a null pointer. */
+VTX_API int32_t VTX_GetErrorDetail(VtxErrorDetail *detail);
+
+/* Checks a loaded interpreter's script without running it: the parameter list and the body of
+ * every script function are parsed once, in source order, in the evaluator's skip mode (nothing is
+ * evaluated or stored, no function is called). Skip mode reads the same grammar as a run, here
+ * including nested blocks, conditions and call arguments, and looks up every name, so a syntax
+ * error or an undeclared name is found in a function that is never called. What only a run can
+ * tell (values, memory ranges, argument counts of intrinsics) is not checked.
+ * Each error is reported to the instance's error callback (VTX_GetErrorLine and VTX_GetErrorDetail
+ * tell its place during the callback); a body is left at its first error and the next function is
+ * parsed. *errors receives the number of errors. Returns 0 when there was none; 11 when there was
+ * one, and also (with *errors 0) for a null pointer or an instance that is invalid, busy or not
+ * loaded. A stop request ends the check with error 25. */
+VTX_API int32_t VTX_CheckScript(int32_t interpreter, int32_t *errors);
+
 /* Receives the library's diagnostic lines: serial set-up, download and build messages such as
  * "\nDownload timed out on block 3\n". Each call carries one line as the text that would otherwise
  * have been written to standard output (it may begin with a line feed and ends with one). It is
