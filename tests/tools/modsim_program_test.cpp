@@ -77,7 +77,7 @@ TEST_F(ModsimProgram, ReplacesStaleLinksAndRefusesLiveOnes) {
         ASSERT_TRUE(next.running());
         EXPECT_TRUE(answers_at(6));
         // A second stand-in on the same port is refused and names the first.
-        ProcessResult r = run_process(modsim_program(), {"--port", "6"}, ProcessOptions{"", -1, 20000, {}});
+        ProcessResult r = run_process(modsim_program(), {"--port", "6"}, ProcessOptions());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find("stand-in vtx-modsim, process " + std::to_string(next.pid())), std::string::npos) << r.err;
         EXPECT_TRUE(answers_at(6));
@@ -98,7 +98,7 @@ TEST_F(ModsimProgram, ReplacesStaleLinksAndRefusesLiveOnes) {
     // A live device is never replaced.
     unlink(link.c_str());
     ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
-    ProcessResult r = run_process(modsim_program(), {"--port", "6"}, ProcessOptions{"", -1, 20000, {}});
+    ProcessResult r = run_process(modsim_program(), {"--port", "6"}, ProcessOptions());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("links the device /dev/null"), std::string::npos) << r.err;
     char target[64] = {};
