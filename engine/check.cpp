@@ -11,6 +11,8 @@
 #include "interpreter.h"
 #include "script_error.h"
 
+#include <algorithm>
+
 namespace vtx {
 
 void Interpreter::check_block() {
@@ -89,6 +91,26 @@ int32_t Interpreter::check_functions() {
         dataTop_ = dataTop;
         scope_ = frame;
     };
+    // Errors come in source order, so the line markers are counted on from the previous error's
+    // place rather than from the start: a script with an error in every function stays linear.
+    uint32_t counted = 0;     // a token boundary up to which the markers are counted
+    int32_t lineThere = 1;    // the line at `counted`
+    uint32_t previous = 0;
+    const auto line_of_error = [&] {
+        const uint32_t pos = std::min({errorAt_ != UINT32_MAX ? errorAt_ : cursor_, tokenEnd_, size_});
+        if (pos < previous) {
+            counted = 0;
+            lineThere = 1;
+        }
+        previous = pos;
+        while (counted < pos) {
+            const uint8_t code = block_[counted];
+            if (code == tok::kLine)
+                ++lineThere;
+            counted = tok::has_text(code) ? text_end(counted + 1) : counted + 1;
+        }
+        return lineThere;
+    };
     // The script's symbols lie below the library's, entered in source order downwards.
     for (int64_t at = int64_t{size_} - record::kSize; at >= int64_t{frame}; at -= record::kSize) {
         const uint32_t rec = static_cast<uint32_t>(at);
@@ -110,7 +132,7 @@ int32_t Interpreter::check_functions() {
         if (code != 0) {
             ++errors;
             note_error_detail(code);
-            report_error(errorCallback_, code, error_line());
+            report_error(errorCallback_, code, line_of_error());
             if (code == kErrStopped)
                 break;
         }
