@@ -63,6 +63,10 @@ struct EngineSession::BuildInfo {
     std::vector<int32_t> origins;
     std::vector<uint32_t> sourceLineStarts;
     uint32_t sourceSize = 0;
+    // The built file as the build left it: a file written over since (by hand, or by another
+    // tool) is not what the map describes, and its errors are given at its own lines.
+    std::uintmax_t builtSize = 0;
+    std::filesystem::file_time_type builtTime;
 };
 
 namespace {
@@ -80,9 +84,20 @@ void rememberBuild(const std::string &builtFile, std::shared_ptr<const EngineSes
 }
 
 std::shared_ptr<const EngineSession::BuildInfo> buildOf(const std::string &builtFile) {
-    std::lock_guard<std::mutex> lock(g_buildsLock);
-    const auto found = g_builds.find(builtFile);
-    return found == g_builds.end() ? nullptr : found->second;
+    std::shared_ptr<const EngineSession::BuildInfo> info;
+    {
+        std::lock_guard<std::mutex> lock(g_buildsLock);
+        const auto found = g_builds.find(builtFile);
+        if (found == g_builds.end())
+            return nullptr;
+        info = found->second;
+    }
+    std::error_code sizeUnknown, timeUnknown;
+    const std::uintmax_t size = std::filesystem::file_size(builtFile, sizeUnknown);
+    const auto time = std::filesystem::last_write_time(builtFile, timeUnknown);
+    if (sizeUnknown || timeUnknown || size != info->builtSize || time != info->builtTime)
+        return nullptr;
+    return info;
 }
 
 // Offsets where each line of `text` starts.
@@ -153,6 +168,9 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
         info->origins.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.builtLength, 0,
                                                                           static_cast<int32_t>(text.size()))));
         dropped.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.droppedCount, 0, map.droppedCapacity)));
+        std::error_code ignored;
+        info->builtSize = std::filesystem::file_size(builtFile, ignored);
+        info->builtTime = std::filesystem::last_write_time(builtFile, ignored);
         rememberBuild(builtFile, std::move(info));
         result.ok = true;
         result.droppedLines = std::move(dropped);
