@@ -100,9 +100,13 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
     const uint8_t type = rec_u8(rec, record::kType);
     const bool bytes = type == kTypeChar && rec_u8(rec, record::kLevel) == 1;
     const uint32_t storage = static_cast<uint32_t>(rec_i32(rec, record::kValue));
+    // A declaration parsed in skip mode (a check) has no storage of its real size: it stores nothing.
+    const bool store = skipDepth_ == 0;
     if (peek() == '{') {
         advance();
         brace_elements(storage, bytes, count, 0);
+    } else if (peek() == tok::kString && !store) {
+        advance();
     } else if (peek() == tok::kString) {
         const std::string_view literal = text_at(cursor_ + 1);
         if (!bytes || static_cast<int64_t>(literal.size()) + 1 > count)
@@ -123,7 +127,10 @@ void Interpreter::array_initialiser(uint32_t rec, int32_t count) {
 // The elements of a brace list from element `first` on, and its '}'.
 void Interpreter::brace_elements(uint32_t storage, bool bytes, int32_t count, int32_t first) {
     for (int32_t n = first;; ++n) {
-        brace_element(storage, bytes, count, n, full_expression());
+        const int32_t value = full_expression();
+        // A declaration parsed in skip mode (a check) has no storage of its real size.
+        if (skipDepth_ == 0)
+            brace_element(storage, bytes, count, n, value);
         if (peek() != ',')
             break;
         advance();

@@ -45,8 +45,10 @@ extern "C" VTX_API int32_t DLL_SI_GetScriptParameters(int32_t script, ScriptPara
             throw;
         }
         *parameters = scanner.parameters();   // the counts reached so far, also after an error
-        if (error)
+        if (error) {
+            note_scanner_error(scanner, error);
             report_error(scanner.errorCallback(), error, scanner.source_line());
+        }
         return take_error_reported() ? 9 : 0;
     });
 }
@@ -78,6 +80,7 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
             instance->write_token_stream(scanner);
         } catch (const ScriptError &e) {
             instance->loaded = true;
+            note_scanner_error(scanner, e.code);
             report_error(scanner.errorCallback(), e.code, scanner.source_line());
             return take_error_reported() ? 10 : 0;
         } catch (...) {
@@ -88,6 +91,7 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
             instance->load_program();
         } catch (const ScriptError &e) {
             instance->loaded = true;
+            instance->note_error_detail(e.code);
             report_error(instance->error_callback(), e.code, instance->error_line());
         } catch (...) {
             instance->loaded = true;
@@ -109,6 +113,7 @@ extern "C" VTX_API int32_t DLL_SI_Interpret(int32_t interpreter) {
         try {
             instance->run_main();
         } catch (const ScriptError &e) {
+            instance->note_error_detail(e.code);
             report_error(instance->error_callback(), e.code, instance->error_line());
         } catch (...) {
             instance->run_end_hooks();

@@ -310,7 +310,7 @@ void Interpreter::postfix_step(Value &v) {
 
 void Interpreter::call(Value &v) {
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_arguments();
         v = Value::integer(1);
         return;
     }

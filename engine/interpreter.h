@@ -7,6 +7,7 @@
 #pragma once
 
 #include "decoded.h"
+#include "error_detail.h"
 #include "name_table.h"
 #include "script_error.h"
 #include "script_memory.h"
@@ -79,7 +80,13 @@ public:
 
     // Line of the token stream at which the last error was raised (line markers before it + 1).
     int32_t error_line() const;
+    // Records what the last error raised is about (error_detail.cpp).
+    void note_error_detail(int32_t code);
     void begin_operation();
+
+    // Parses every script function once in skip mode, reporting each error to the error callback;
+    // returns the number of errors (check.cpp).
+    int32_t check_functions();
 
     // A script write is about to change [offset, offset + length) of the block. Writes into the
     // data area, and writes that stay inside one symbol's value field, change nothing cached.
@@ -239,6 +246,37 @@ private:
     void store(Value &target, int32_t value);
     uint32_t target_address(const Value &target, int32_t functionError);
 
+    // ---- skip mode: what a check parses that a skipped run passes over (check.cpp) ----
+    void skip_block() {
+        if (checking_)
+            check_block();
+        else
+            skip_bracketed('{', '}');
+    }
+    void skip_condition() {
+        if (checking_)
+            check_condition();
+        else
+            skip_bracketed('(', ')');
+    }
+    void skip_for_header() {
+        if (checking_)
+            check_for_header();
+        else
+            skip_bracketed('(', ')');
+    }
+    void skip_arguments() {
+        if (checking_)
+            check_arguments();
+        else
+            skip_bracketed('(', ')');
+    }
+    void check_block();
+    void check_condition();
+    void check_for_header();
+    void check_arguments();
+    void check_function(uint32_t rec);
+
     // ---- statements (statements.cpp) ----
     struct BlockMark {
         uint32_t open, dataTop, symbolTop;
@@ -326,8 +364,12 @@ private:
     uint32_t previous_ = 0;       // start of the last token consumed
     uint32_t errorAt_ = UINT32_MAX;
 
+    // Where each token of the stream came from in the script file, for error reports.
+    TokenOrigins origins_;
+
     // Run state.
     int16_t skipDepth_ = 0;
+    bool checking_ = false;      // skip mode parses blocks, conditions and arguments (a check)
     bool breakFlag_ = false;
     bool returnFlag_ = false;
     int32_t returnValue_ = 0;

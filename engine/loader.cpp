@@ -22,9 +22,11 @@ void Interpreter::write_token_stream(Scanner &scanner) {
         block_[pos++] = byte;
     };
     std::string word;
+    origins_.clear();
     for (;;) {
         const uint32_t commentLinesBefore = scanner.comment_lines();
         const uint8_t code = scanner.read_token(word);
+        origins_.add(pos, scanner.token_start());
         put(code);
         if (tok::has_text(code)) {
             if (word.size() >= size_ - pos)
@@ -97,8 +99,10 @@ void Interpreter::run_main() {
     scope_ = symbolTop_;
     SymbolSpec main = named("main");
     const uint32_t rec = lookup(main);
-    if (rec == SymbolIndex::kNone)
+    if (rec == SymbolIndex::kNone) {
+        note_error_subject("main");
         raise_error(kErrUndeclared);
+    }
     Value callee;
     callee.value = static_cast<int32_t>(base_ + rec + record::kValue);
     callee.type = rec_u8(rec, record::kType);

@@ -39,17 +39,21 @@ void Scanner::reset() { *this = Scanner(); }
 int Scanner::read_char() {
     if (current_ != -1) {
         int c = current_;
+        lastAt_ = currentAt_;
         if (pushbackCount_ > 0) {
             --pushbackCount_;
             current_ = pushback_[pushbackCount_];
+            currentAt_ = pushbackAt_[pushbackCount_];
         } else {
             current_ = -1;
         }
         return c;
     }
     if (windowPosition_ >= windowLength_) {
-        if (!source_ || blockNumber_ >= blockCount_)
+        if (!source_ || blockNumber_ >= blockCount_) {
+            lastAt_ = source_ ? static_cast<uint32_t>(source_->size()) : 0;
             return kEndMark;
+        }
         ++blockNumber_;
         size_t from = static_cast<size_t>(blockNumber_ - 1) * kWindowSize;
         size_t n = std::min<size_t>(kWindowSize, source_->size() - from);
@@ -57,6 +61,7 @@ int Scanner::read_char() {
         windowLength_ = static_cast<uint32_t>(n);
         windowPosition_ = 0;
     }
+    lastAt_ = (blockNumber_ - 1) * kWindowSize + windowPosition_;
     int c = window_[windowPosition_++];
     if (c == '\n')
         ++sourceLine_;
@@ -65,9 +70,12 @@ int Scanner::read_char() {
 
 void Scanner::push_back(int c) {
     // At most two characters are ever pending; the stack has room for four.
-    if (pushbackCount_ < 4)
+    if (pushbackCount_ < 4) {
+        pushbackAt_[pushbackCount_] = currentAt_;
         pushback_[pushbackCount_++] = current_;
+    }
     current_ = static_cast<int16_t>(c);
+    currentAt_ = lastAt_;   // the character given back is the one read last
 }
 
 void Scanner::skip_comment_body() {
@@ -87,9 +95,11 @@ void Scanner::skip_comment_body() {
 int Scanner::read_char_skipping_comments() {
     int c = read_char();
     while (c == '/') {
+        const uint32_t slashAt = lastAt_;
         int d = read_char();
         if (d != '*') {
             push_back(d);
+            lastAt_ = slashAt;
             return '/';
         }
         skip_comment_body();
@@ -172,6 +182,7 @@ WordKind Scanner::read_word(std::string &word) {
     do
         c = read_char_skipping_comments();
     while (c == ' ' || c == '\t');
+    tokenStart_ = lastAt_;
     if (c == '\'')
         return read_char_literal(word);
     if (c == '"')

@@ -53,6 +53,9 @@ public:
     uint32_t comment_lines() const { return commentLines_; }
     // Line of the source being read (1 + line feeds handed out), for error reports.
     int32_t source_line() const { return sourceLine_; }
+    // Byte offset in the source of the first character of the last word read (the source's size
+    // for the end of the source), for error reports and the token origins of a load.
+    uint32_t token_start() const { return tokenStart_; }
 
 private:
     int escape();
@@ -65,8 +68,12 @@ private:
     ScriptParameters parameters_{};
     uint8_t window_[kWindowSize]{};
     int16_t pushback_[4]{};
+    uint32_t pushbackAt_[4]{};   // the source offset of each character given back
     uint16_t pushbackCount_ = 0;
     int16_t current_ = -1;
+    uint32_t currentAt_ = 0;
+    uint32_t lastAt_ = 0;        // source offset of the character handed out last
+    uint32_t tokenStart_ = 0;
     uint32_t windowLength_ = 0;
     uint32_t windowPosition_ = 0;
     uint32_t blockCount_ = 0;

@@ -24,7 +24,7 @@ void Interpreter::skip_statement() {
 
 void Interpreter::block_statement() {
     if (skipDepth_ > 0) {
-        skip_bracketed('{', '}');
+        skip_block();
         return;
     }
     const BlockMark mark{cursor_, dataTop_, symbolTop_};
@@ -86,7 +86,7 @@ void Interpreter::simple_statement() {
 void Interpreter::if_statement() {
     advance();
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_condition();
         statement();
         if (peek() == tok::kElse) {
             advance();
@@ -130,7 +130,7 @@ void Interpreter::if_else_clauses() {
 void Interpreter::while_statement() {
     advance();
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_condition();
         statement();
         return;
     }
@@ -163,7 +163,7 @@ bool Interpreter::while_pass(int32_t condition) {
 void Interpreter::for_statement() {
     advance();
     if (skipDepth_ > 0) {
-        skip_bracketed('(', ')');
+        skip_for_header();
         statement();
         return;
     }

@@ -92,6 +92,21 @@ VTX_API int32_t DLL_SI_SerialDownload(const char *fileName, const char *slot, in
 
 /* ---- diagnostics beyond the DLL_SI_ family ---- */
 
+/* As DLL_SI_ATCommandSendGetResponse, but the reply is handed out as it came, line ends and
+ * echo included: up to 32 bytes (the same window the final line is looked for in) into `reply`,
+ * which must hold 32 bytes; *replyLength receives their number. 32 bytes without a final line
+ * means the reply was cut at the window. Returns 0 "OK" seen, 18 "ERROR" seen, 19 timeout, bad
+ * arguments or a closed channel. */
+VTX_API int32_t VTX_ATCommandSendGetReply(int32_t timeout, const char *command, int32_t length, char *reply,
+                                          int32_t *replyLength);
+
+/* Takes up to `capacity` bytes the module sent on the open channel since the last command or read
+ * (text that arrives without a command), waiting up to waitMs milliseconds for the first one.
+ * *count receives the number taken. The channel keeps only the newest 31 unread bytes. Returns 0,
+ * or 19 for bad arguments or a closed channel. */
+VTX_API int32_t VTX_ATChannelRead(char *buffer, int32_t capacity, int32_t waitMs, int32_t *count);
+
+
 /* Line of the built file at which the most recently reported script error was found (1-based;
  * 0 when no error has been reported yet). Valid during the error callback and afterwards. */
 VTX_API int32_t VTX_GetErrorLine(int32_t *line);
@@ -114,6 +129,66 @@ VTX_API int32_t VTX_GetErrorMeaning(int32_t number, const char **text);
 VTX_API int32_t VTX_CreateBuildScriptLines(const char *text, int32_t length, const char *fileName, int32_t keepA,
                                            int32_t keepB, int32_t keepC, int32_t *sourceLines, int32_t capacity,
                                            int32_t *lineCount);
+
+/* What the most recent script error is about, for a message that shows its place. */
+typedef struct VtxErrorDetail {
+    int32_t number;   /* the script error number */
+    int32_t line;     /* as VTX_GetErrorLine */
+    int32_t offset;   /* byte offset, in the file the script was created from, of the first byte of
+                       * the token at which the error is marked; -1 when the error has no place in
+                       * the file (a missing main). Errors of a run are marked where the engine
+                       * stood: at the offending token for a syntax error, after the operands of an
+                       * operation that failed. */
+    int32_t flags;    /* VTX_DETAIL_AFTER_LINE, VTX_DETAIL_AT_END */
+    char token[64];   /* error 6: the name that is not declared; error 16 (a required token
+                       * missing): the token found instead; empty otherwise. Cut at 63 bytes. */
+} VtxErrorDetail;
+
+/* Error 16: the token found starts a later line than the token before it, so the required token
+ * is missing at the end of the line of the token at `offset` (the token before it). */
+#define VTX_DETAIL_AFTER_LINE 1
+/* Error 16: the token found is the end of the script (token is empty). */
+#define VTX_DETAIL_AT_END 2
+
+/* The detail of the most recently reported script error. Valid during the error callback and
+ * afterwards, like VTX_GetErrorLine. Returns 0, or 11 for a null pointer. */
+VTX_API int32_t VTX_GetErrorDetail(VtxErrorDetail *detail);
+
+/* Checks a loaded interpreter's script without running it: the parameter list and the body of
+ * every script function are parsed once, in source order, in the evaluator's skip mode (nothing is
+ * evaluated or stored, no function is called). Skip mode reads the same grammar as a run, here
+ * including nested blocks, conditions and call arguments, and looks up every name, so a syntax
+ * error or an undeclared name is found in a function that is never called. What only a run can
+ * tell (values, memory ranges, argument counts of intrinsics) is not checked.
+ * Each error is reported to the instance's error callback (VTX_GetErrorLine and VTX_GetErrorDetail
+ * tell its place during the callback); a body is left at its first error and the next function is
+ * parsed. *errors receives the number of errors. Returns 0 when there was none; 11 when there was
+ * one, and also (with *errors 0) for a null pointer or an instance that is invalid, busy or not
+ * loaded. A stop request ends the check with error 25. */
+VTX_API int32_t VTX_CheckScript(int32_t interpreter, int32_t *errors);
+
+/* What a build tells about the file it wrote, beside the file itself (VTX_CreateBuildScriptMap).
+ * The caller provides the arrays (each may be null with its capacity 0) and reads the counts. */
+typedef struct VtxBuildMap {
+    int32_t *origins;        /* room for `length` entries (the built file is never longer than the
+                              * text): origins[i] receives the offset in the text of built byte i */
+    int32_t *sourceLines;    /* the line map, as VTX_CreateBuildScriptLines writes it */
+    int32_t lineCapacity;
+    int32_t *droppedLines;   /* the source lines (1-based, ascending, each once) where the build
+                              * dropped bytes from 0x80 up from the script's text: outside comments
+                              * and removed debug statements, where they would have been kept */
+    int32_t droppedCapacity;
+    int32_t builtLength;     /* out: bytes of the built file */
+    int32_t lineCount;       /* out: lines of the built file (may exceed lineCapacity) */
+    int32_t droppedCount;    /* out: lines that lost bytes (may exceed droppedCapacity) */
+} VtxBuildMap;
+
+/* Builds exactly as DLL_SI_CreateBuildScript (the built file's bytes are the same) and describes
+ * the build in *map: the origin of every built byte, the line map and the lines that lost bytes.
+ * The counts are 0 after a failure. Returns 0, or 20 as DLL_SI_CreateBuildScript does (also for a
+ * null map, a negative capacity, or a null array with a capacity above 0). Keeps no state. */
+VTX_API int32_t VTX_CreateBuildScriptMap(const char *text, int32_t length, const char *fileName, int32_t keepA,
+                                         int32_t keepB, int32_t keepC, VtxBuildMap *map);
 
 /* Receives the library's diagnostic lines: serial set-up, download and build messages such as
  * "\nDownload timed out on block 3\n". Each call carries one line as the text that would otherwise

@@ -301,11 +301,11 @@ int com_send(const void *bytes, int n) {
     return 0;
 }
 
-int com_wait_response(char *destination, int timeout) {
+int com_wait_reply(uint8_t *raw, int &length, int timeout) {
+    length = 0;
     if (!channel_open())
         return 0;
     uint8_t window[kReplyWindow];
-    int length = 0;
     int result = collect_reply(timeout, window, length, [](const uint8_t *w, int len, int) {
         if (contains(w, len, "OK\r\n"))
             return 1;
@@ -313,6 +313,14 @@ int com_wait_response(char *destination, int timeout) {
             return 2;
         return 0;
     });
+    std::memcpy(raw, window, static_cast<size_t>(length));
+    return result;
+}
+
+int com_wait_response(char *destination, int timeout) {
+    uint8_t window[kReplyWindow];
+    int length = 0;
+    const int result = com_wait_reply(window, length, timeout);
     if (destination) {
         int out = 0;
         for (int i = 0; i < length; ++i)
@@ -321,6 +329,21 @@ int com_wait_response(char *destination, int timeout) {
         destination[out] = '\0';
     }
     return result;
+}
+
+int com_read(uint8_t *destination, int capacity, std::chrono::milliseconds wait) {
+    if (!channel_open() || !destination || capacity <= 0)
+        return 0;
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        const uint64_t seen = write_count(channel().ring);
+        int taken = capacity;
+        if (read_circular(channel().ring, destination, &taken) == 0 && taken > 0)
+            return taken;
+        if (Clock::now() >= deadline)
+            return 0;
+        wait_for_write(channel().ring, seen, deadline);
+    }
 }
 
 int com_wait_ack(int timeout) {

@@ -36,6 +36,14 @@ int wait_polls(int timeout);
 // timeout passes (0). A destination (33 bytes) receives the printable collected bytes.
 int com_wait_response(char *destination, int timeout);
 
+// As com_wait_response, handing out the collected bytes as they came, line ends and all: up to 32
+// bytes into `raw` (room for 32), their number in `length`.
+int com_wait_reply(uint8_t *raw, int &length, int timeout);
+
+// Takes up to `capacity` bytes the module sent since the last send or read, waiting up to `wait`
+// for the first; the number taken (0 when nothing came).
+int com_read(uint8_t *destination, int capacity, std::chrono::milliseconds wait);
+
 // Waits for ACK, NAK or CAN, dropping other bytes; returns that byte, or 0 after the timeout.
 int com_wait_ack(int timeout);
 

@@ -34,6 +34,31 @@ extern "C" VTX_API int32_t DLL_SI_ATCommandSendGetResponse(int32_t timeout, cons
     return result;
 }
 
+extern "C" VTX_API int32_t VTX_ATCommandSendGetReply(int32_t timeout, const char *command, int32_t length,
+                                                     char *reply, int32_t *replyLength) {
+    if (replyLength)
+        *replyLength = 0;
+    const int16_t seconds = static_cast<int16_t>(timeout);
+    const int16_t count = static_cast<int16_t>(length);
+    if (!command || !reply || !replyLength || seconds < 0 || count < 1 || !channel_open())
+        return 19;
+    if (com_send(command, count) != 1)
+        return 19;
+    int received = 0;
+    const int answer = com_wait_reply(reinterpret_cast<uint8_t *>(reply), received, seconds);
+    *replyLength = received;
+    return answer == 1 ? 0 : answer == 2 ? 18 : 19;
+}
+
+extern "C" VTX_API int32_t VTX_ATChannelRead(char *buffer, int32_t capacity, int32_t waitMs, int32_t *count) {
+    if (count)
+        *count = 0;
+    if (!buffer || !count || capacity <= 0 || waitMs < 0 || !channel_open())
+        return 19;
+    *count = com_read(reinterpret_cast<uint8_t *>(buffer), capacity, std::chrono::milliseconds(waitMs));
+    return 0;
+}
+
 extern "C" VTX_API int32_t DLL_SI_ATCommandClose(void) { return close_channel(); }
 
 extern "C" VTX_API int32_t DLL_SI_COMAvailable(int32_t port) { return probe_port(static_cast<int16_t>(port)); }

@@ -22,8 +22,12 @@ public:
 
             if (c == '\t')
                 c = ' ';
-            else if (c != '\n' && (c < 0x20 || c >= 0x80))
+            else if (c != '\n' && (c < 0x20 || c >= 0x80)) {
+                if (c >= 0x80 && lines_ && text_kept())
+                    note_dropped();
                 continue;  // dropped: no output and no state change
+            }
+            input_ = i;
 
             if (step(c, c1, c2, previous))
                 ++i;  // the lookahead byte c1 was consumed
@@ -127,7 +131,29 @@ private:
         }
     }
 
+    // True where a byte would reach the built text: outside comments and removed debug statements.
+    bool text_kept() const {
+        switch (state_) {
+        case State::normal: return true;
+        case State::string: return resume_ != State::debug || keep_;
+        case State::debug: return keep_;
+        case State::comment: return false;
+        }
+        return false;
+    }
+
+    void note_dropped() {
+        if (lines_->droppedCount > 0 && lastDropped_ == sourceLine_)
+            return;
+        if (lines_->dropped && lines_->droppedCount < lines_->droppedCapacity)
+            lines_->dropped[lines_->droppedCount] = sourceLine_;
+        ++lines_->droppedCount;
+        lastDropped_ = sourceLine_;
+    }
+
     void put(uint8_t c) {
+        if (lines_ && lines_->origins)
+            lines_->origins[written_] = static_cast<int32_t>(input_);
         out_[written_++] = c;
         if (!lines_)
             return;
@@ -154,6 +180,8 @@ private:
     KeepClasses keepClasses_;
     LineMap *lines_;
     int32_t sourceLine_ = 1;      // line of the input byte being handled
+    std::size_t input_ = 0;       // offset of the input byte being handled
+    int32_t lastDropped_ = 0;     // the line last listed as having lost bytes
     bool lineMapped_ = false;     // the built line being written has its map entry
     State state_ = State::normal;
     State resume_ = State::normal;
@@ -169,7 +197,7 @@ private:
 std::size_t filter_build_text(const uint8_t *text, std::size_t length, uint8_t *out, KeepClasses keep,
                               LineMap *lines) {
     if (lines)
-        lines->count = 0;
+        lines->count = lines->droppedCount = 0;
     return Filter(out, keep, lines).run(text, length);
 }
 

@@ -21,10 +21,19 @@ struct KeepClasses {
 // line k of the built text comes from, that of the line's first non-blank byte, or of its line
 // feed when it has none (the last line: of the text's end). The built text has one line more than
 // it has line feeds; `count` receives that number, and at most `capacity` entries are written.
+//
+// With `origins`, which must have room for every output byte, origins[i] receives the offset in
+// the input of output byte i. With `dropped`, the source lines where script text (outside comments
+// and removed debug statements) lost bytes from 0x80 up are listed, each once, in order; at most
+// `droppedCapacity` are written, `droppedCount` counts them all.
 struct LineMap {
     int32_t *entries = nullptr;
     std::size_t capacity = 0;
     std::size_t count = 0;
+    int32_t *origins = nullptr;
+    int32_t *dropped = nullptr;
+    std::size_t droppedCapacity = 0;
+    std::size_t droppedCount = 0;
 };
 
 // Filters length bytes of text into out, which must have room for length bytes (the output is

@@ -17,7 +17,7 @@ constexpr int32_t kBuildFailed = 20;
 bool keeps(int32_t flag) { return (static_cast<uint32_t>(flag) & 0xFFFFu) == 1u; }
 
 int32_t build(const char *text, int32_t length, const char *fileName, int32_t keepA, int32_t keepB, int32_t keepC,
-              vtx::build::LineMap *lines) {
+              vtx::build::LineMap *lines, std::size_t *builtLength = nullptr) {
     if (!text || !fileName || length <= 0)
         return kBuildFailed;
     const auto size = static_cast<std::size_t>(length);
@@ -29,6 +29,8 @@ int32_t build(const char *text, int32_t length, const char *fileName, int32_t ke
     const std::size_t written = vtx::build::filter_build_text(reinterpret_cast<const uint8_t *>(text), size,
                                                               out.get(), {keeps(keepA), keeps(keepB), keeps(keepC)},
                                                               lines);
+    if (builtLength)
+        *builtLength = written;
     const vtx::ReplaceResult result = vtx::replace_file(fileName, out.get(), written);
     if (result.stage == vtx::ReplaceResult::ok)
         return 0;
@@ -57,6 +59,26 @@ extern "C" VTX_API int32_t VTX_CreateBuildScriptLines(const char *text, int32_t 
         const int32_t result = build(text, length, fileName, keepA, keepB, keepC, &lines);
         if (result == 0)
             *lineCount = static_cast<int32_t>(lines.count);
+        return result;
+    });
+}
+
+extern "C" VTX_API int32_t VTX_CreateBuildScriptMap(const char *text, int32_t length, const char *fileName,
+                                                    int32_t keepA, int32_t keepB, int32_t keepC, VtxBuildMap *map) {
+    if (!map || map->lineCapacity < 0 || map->droppedCapacity < 0 || (!map->sourceLines && map->lineCapacity > 0) ||
+        (!map->droppedLines && map->droppedCapacity > 0))
+        return kBuildFailed;
+    map->builtLength = map->lineCount = map->droppedCount = 0;
+    return vtx::guarded(kBuildFailed, [&] {
+        vtx::build::LineMap lines{map->sourceLines, static_cast<std::size_t>(map->lineCapacity), 0, map->origins,
+                                  map->droppedLines, static_cast<std::size_t>(map->droppedCapacity), 0};
+        std::size_t written = 0;
+        const int32_t result = build(text, length, fileName, keepA, keepB, keepC, &lines, &written);
+        if (result == 0) {
+            map->builtLength = static_cast<int32_t>(written);
+            map->lineCount = static_cast<int32_t>(lines.count);
+            map->droppedCount = static_cast<int32_t>(lines.droppedCount);
+        }
         return result;
     });
 }

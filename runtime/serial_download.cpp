@@ -118,6 +118,8 @@ bool xmodem_download(const Download &d) {
             return false;
         } else {
             send_byte(xm::kCan);
+            if (answer == xm::kNak)
+                diagnostic("\nBlock %d refused %d times\n", i, repeats);
             diagnostic("\nDownload timed out on block %d\n", i);
             return false;
         }

@@ -86,6 +86,50 @@ int ATCommandSendGetResponse(ATCommand &command, int timeout) {
     return result == 0 ? 0 : 3;
 }
 
+ATReply ATCommandExchange(const std::string &text, int timeout) {
+    ATReply reply;
+    const auto send = Library().VTX_ATCommandSendGetReply;
+    if (!send)
+        return reply;
+    const std::string command = text + '\r';
+    char raw[32];
+    int32_t length = 0;
+    reply.result = send(timeout, command.c_str(), static_cast<int32_t>(command.size()), raw, &length);
+    std::string received(raw, static_cast<size_t>(std::clamp<int32_t>(length, 0, sizeof raw)));
+    // The ring keeps 31 unread bytes and the window 32: as many without a final line is a cut reply.
+    reply.cut = reply.result == 19 && received.size() >= sizeof raw - 1;
+    // With echo on, the reply starts with the command as it was sent (only its start when the
+    // window was full before the echo ended).
+    const size_t echoLength = reply.cut ? std::min(text.size(), received.size()) : text.size();
+    const bool echoed = !text.empty() && received.compare(0, echoLength, text, 0, echoLength) == 0;
+    if (echoed)
+        received.erase(0, echoLength);
+    std::string line;
+    for (char c : received + '\n') {
+        if (c == '\r' || c == '\n') {
+            // The echo's start may be lost when the ring overflowed: a first line that ends the
+            // command as sent is what is left of the echo.
+            const bool echoTail = !echoed && reply.lines.empty() && !line.empty() && line.size() < text.size() &&
+                                  text.compare(text.size() - line.size(), line.size(), line) == 0;
+            if (!line.empty() && !echoTail)
+                reply.lines.push_back(line);
+            line.clear();
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            line += c;
+        }
+    }
+    return reply;
+}
+
+std::string ATChannelTake(int waitMs) {
+    const auto read = Library().VTX_ATChannelRead;
+    char buffer[64];
+    int32_t count = 0;
+    if (!read || read(buffer, sizeof buffer, waitMs, &count) != 0 || count <= 0)
+        return "";
+    return std::string(buffer, static_cast<size_t>(count));
+}
+
 std::string DeviceNotRespondingText(int16_t port) {
     return "Error COM" + std::string(port >= 0 ? " " : "") + std::to_string(port) + " Not Responding";
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vtxdevice {
 
@@ -39,6 +40,21 @@ ATCommand ATCommandBuild(bool addCr, const std::string &text);
 // for "OK" or "ERROR". 0 = "OK" received, the response holds the reply without the echoed
 // command; 3 = "ERROR" or no reply, the response holds the raw reply.
 int ATCommandSendGetResponse(ATCommand &command, int timeout = 0);
+
+// A command's reply as the module sent it, in lines. The library keeps the first 32 bytes of a
+// reply; a reply longer than that loses the rest, its final line included.
+struct ATReply {
+    int result = 19;                  // 0 "OK", 18 "ERROR", 19 no final line (no reply, or cut)
+    std::vector<std::string> lines;   // without the echoed command and the empty lines; the final
+                                      // line ("OK" or "ERROR") is the last one
+    bool cut = false;                 // 32 bytes came without a final line: the rest was lost
+};
+// Sends `text` with a CR and waits up to `timeout` seconds (0: one second) for the final line.
+ATReply ATCommandExchange(const std::string &text, int timeout = 0);
+
+// The text the module sent since the last command or take, waiting up to `waitMs` for the first
+// byte; "" when nothing came. Line breaks are kept as they came.
+std::string ATChannelTake(int waitMs);
 
 // The common failure text of the device commands: "Error COM 1 Not Responding" for port 1.
 std::string DeviceNotRespondingText(int16_t port);

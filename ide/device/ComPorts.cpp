@@ -13,8 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <glob.h>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace vtxdevice {
@@ -75,6 +78,45 @@ bool holds_pty_master(const std::string &pid, int index) {
     return found;
 }
 
+// True for a character device that is a terminal: a pseudo-terminal (majors 136..143) or a device
+// of the kernel's tty class.
+bool is_terminal_device(const struct stat &info, bool &pseudo) {
+    pseudo = false;
+    if (!S_ISCHR(info.st_mode))
+        return false;
+    const unsigned int major = ::major(info.st_rdev), minor = ::minor(info.st_rdev);
+    if (major >= 136 && major <= 143) {
+        pseudo = true;
+        return true;
+    }
+    const std::string sys = real_path("/sys/dev/char/" + std::to_string(major) + ":" + std::to_string(minor));
+    return sys.find("/tty/") != std::string::npos;
+}
+
+// The process holding the master of pseudo-terminal `terminal` when it is a vtx-modsim: its pid, or 0.
+int stand_in_holding(const std::string &terminal) {
+    const int index = pts_number(terminal);
+    if (index < 0)
+        return 0;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    int found = 0;
+    while (dirent *entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (!all_digits(pid) || std::stoi(pid) == getpid())
+            continue;
+        std::string name;
+        std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+        if (name == "vtx-modsim" && holds_pty_master(pid, index)) {
+            found = std::stoi(pid);
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 } // namespace
 
 std::string ComPortDirectory() { return vtx::serial::port_directory(); }
@@ -85,6 +127,9 @@ ComPortDevice DescribeComPort(int port) {
     device.linked = read_link(link_path(port), device.target);
     if (!device.linked)
         device.target.clear();
+    struct stat info;
+    device.exists = stat(device.path.c_str(), &info) == 0;
+    device.terminal = device.exists && is_terminal_device(info, device.pseudoTerminal);
     return device;
 }
 
@@ -154,25 +199,85 @@ StandIn FindStandIn(int port) {
     std::string target;
     if (!read_link(link_path(port), target))
         return standIn;
-    const int index = pts_number(target);
-    if (index < 0)
-        return standIn;
+    if (const int pid = stand_in_holding(target))
+        standIn = {true, pid, target};
+    return standIn;
+}
+
+bool StandInMayTakeLink(int port, std::string &why) {
+    const ComPortDevice device = DescribeComPort(port);
+    if (!device.linked || !device.exists)
+        return true;
+    if (device.pseudoTerminal) {
+        const int pid = stand_in_holding(device.target);
+        if (pid == 0)
+            return true;
+        why = "is the link of the stand-in vtx-modsim, process " + std::to_string(pid);
+        return false;
+    }
+    struct stat info;
+    if (stat(device.path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return true;
+    why = "links the device " + device.target;
+    return false;
+}
+
+std::vector<DeviceHolder> ProcessesUsingDevice(const std::string &device) {
+    std::vector<DeviceHolder> holders;
+    const std::string wanted = real_path(device);
+    const int standIn = stand_in_holding(wanted);
     DIR *proc = opendir("/proc");
     if (!proc)
-        return standIn;
+        return holders;
     while (dirent *entry = readdir(proc)) {
         const std::string pid = entry->d_name;
-        if (!all_digits(pid))
+        if (!all_digits(pid) || std::stoi(pid) == getpid() || std::stoi(pid) == standIn)
             continue;
-        std::string name;
-        std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
-        if (name == "vtx-modsim" && holds_pty_master(pid, index)) {
-            standIn = {true, std::stoi(pid), target};
-            break;
+        const std::string fdDir = "/proc/" + pid + "/fd";
+        DIR *fds = opendir(fdDir.c_str());
+        if (!fds)
+            continue;
+        bool holds = false;
+        while (dirent *fd = readdir(fds)) {
+            std::string target;
+            if (all_digits(fd->d_name) && read_link(fdDir + "/" + fd->d_name, target) && target == wanted) {
+                holds = true;
+                break;
+            }
+        }
+        closedir(fds);
+        if (holds) {
+            DeviceHolder holder{std::stoi(pid), ""};
+            std::getline(std::ifstream("/proc/" + pid + "/comm"), holder.name);
+            holders.push_back(holder);
         }
     }
     closedir(proc);
-    return standIn;
+    return holders;
+}
+
+std::string DeviceOpenProblem(const std::string &device) {
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            error = errno;
+        close(fd);
+    }
+    if (error == 0)
+        return "";
+    if (error == EBUSY || error == EWOULDBLOCK) {
+        const std::vector<DeviceHolder> holders = ProcessesUsingDevice(device);
+        if (!holders.empty()) {
+            std::string text = "is in use by process";
+            for (size_t i = 0; i < holders.size(); ++i)
+                text += (i ? ", " : " ") + std::to_string(holders[i].pid) +
+                        (holders[i].name.empty() ? "" : " (" + holders[i].name + ")");
+            return text;
+        }
+        return "is in use by another program";
+    }
+    return std::strerror(error);
 }
 
 bool ProbeModule(int port, const std::string &baudRate) {

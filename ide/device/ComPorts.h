@@ -21,6 +21,9 @@ struct ComPortDevice {
     std::string path;     // what the port opens: the link in the port directory or /dev/ttyS(n-1)
     std::string target;   // where the link points; empty when the port is not linked
     bool linked = false;
+    bool exists = false;          // the device (the link's target) exists
+    bool terminal = false;        // it is a terminal: a serial port or a pseudo-terminal
+    bool pseudoTerminal = false;  // it is a pseudo-terminal (/dev/pts/N)
     // For showing beside the COM number: the link's target, else the device path.
     const std::string &shown() const { return linked ? target : path; }
 };
@@ -55,6 +58,25 @@ struct StandIn {
     std::string terminal;
 };
 StandIn FindStandIn(int port);
+
+// A COM link that a new stand-in may take over: there is none, or it is stale, left by a stand-in
+// that was killed (its target is gone, or is a pseudo-terminal that no stand-in holds: its number
+// may belong to another program since). A link to a live device (an existing device that is not a
+// pseudo-terminal) or to a running stand-in is not: `why` then says what it stands for.
+bool StandInMayTakeLink(int port, std::string &why);
+
+// The processes other than this one that have `device` open (its real path compared), for
+// telling who holds a busy port. A stand-in holding its own terminal is left out.
+struct DeviceHolder {
+    int pid = 0;
+    std::string name;   // the program's name
+};
+std::vector<DeviceHolder> ProcessesUsingDevice(const std::string &device);
+
+// Why `device` cannot be opened now, in words: "" when it can (as far as a plain open and the
+// advisory lock tell), else "is in use by process N (name)" or the system's reason ("No such file
+// or directory").
+std::string DeviceOpenProblem(const std::string &device);
 
 // Opens the port and sends one "at" probe (about a second when nothing answers): true when the
 // module answered "OK". The channel is closed again.

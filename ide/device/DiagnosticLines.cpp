@@ -22,15 +22,17 @@ struct DiagnosticRouting {
         if (!line)
             return;
         const std::string text(line);
-        if (t_collector) {
+        if (t_collector)
             t_collector->sink_(text);
-            return;
-        }
+        else
+            deliverDefault(text);
+    }
+    static void deliverDefault(const std::string &text) {
         std::lock_guard<std::mutex> lock(g_sinkLock);
         if (g_defaultSink) {
             g_defaultSink(text);
         } else {
-            std::fputs(line, stdout);
+            std::fputs(text.c_str(), stdout);
             std::fflush(stdout);
         }
     }
@@ -51,5 +53,12 @@ DiagnosticCollector::DiagnosticCollector(DiagnosticSink sink) : sink_(std::move(
 }
 
 DiagnosticCollector::~DiagnosticCollector() { t_collector = previous_; }
+
+void DiagnosticCollector::passOn(const std::string &line) const {
+    if (previous_)
+        previous_->sink_(line);
+    else
+        DiagnosticRouting::deliverDefault(line);
+}
 
 } // namespace vtxdevice

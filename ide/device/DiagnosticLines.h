@@ -28,6 +28,11 @@ public:
     DiagnosticCollector(const DiagnosticCollector &) = delete;
     DiagnosticCollector &operator=(const DiagnosticCollector &) = delete;
 
+    // Hands a collected line on to where it would have gone without this collector (an outer
+    // collector of the thread, else the default sink), for a collector that reads the lines
+    // without taking them away.
+    void passOn(const std::string &line) const;
+
 private:
     friend struct DiagnosticRouting;
     DiagnosticSink sink_;

@@ -6,14 +6,20 @@
 
 #include "CommSettings.h"
 #include "DeviceCommands.h"
+#include "EngineSession.h"
 #include "vtx.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vtxdevice {
 
 enum class RunMode { NotSelected, SingleShot, AtStartup };
+
+// The script blocks of 128 bytes a module slot holds.
+constexpr int kModuleScriptBlocks = 992;
+constexpr int kScriptBlockBytes = 128;
 
 struct DownloadRequest {
     CommSettings settings;   // the port and the baud rate
@@ -21,6 +27,12 @@ struct DownloadRequest {
     std::string slot;        // "0" or "1": digits only, as the module takes them
     bool activate = false;
     RunMode runMode = RunMode::NotSelected;
+    // Check the script first (CheckScript) and refuse it when it has errors. A host that checked it
+    // already, to show the errors its own way, turns this off.
+    bool check = true;
+    // The library's lines of the transfer go on to the host's sink (the IDE's output window) as
+    // well as into the outcome's explanation; a host that shows only the explanation turns it off.
+    bool passOnDiagnostics = true;
 };
 
 class DownloadHost : public DeviceHost {
@@ -34,6 +46,11 @@ public:
     // transfer, then (count, i) before every transmission of packet i. Cancelling the host stops
     // the transfer before the next packet.
     virtual void progress(int32_t count, int32_t index) = 0;
+    // A failed activation or run step: by default the status shows it for two seconds.
+    virtual void warning(const std::string &text) {
+        status(text + "...");
+        wait(2000);
+    }
 };
 
 struct DownloadOutcome {
@@ -42,6 +59,10 @@ struct DownloadOutcome {
     bool ran = false;        // the run mode was set
     bool cancelled = false;  // the user stopped the sequence
     std::string message;     // for a message box; empty when there is nothing to tell
+    // What went wrong with a transfer that failed, in words, also when the user cancelled it
+    // (ExplainDownloadFailure); the message of a failed transfer starts with it.
+    std::string failure;
+    std::vector<ScriptError> checkErrors;   // the errors that refused the script
 };
 
 // Runs the sequence. Status texts and waits: "Download Script......", "Activating Script N...",
@@ -52,5 +73,18 @@ DownloadOutcome RunDownloadSequence(const DownloadRequest &request, DownloadHost
 // The texts of the sequence.
 std::string DownloadFailedText();                      // "Error Downloading Script AT Channel TimeOut"
 std::string ParametersFailedText(const std::string &reason);
+// "Error Downloading Script: NAME has errors and was not downloaded", then each error on a line.
+std::string CheckFailedText(const std::string &scriptName, const std::vector<ScriptError> &errors);
+
+// The blocks of 128 bytes a built file of `bytes` bytes takes in the module.
+int ScriptBlocks(long long bytes);
+// Why a built file of `bytes` bytes does not fit a slot; empty when it does.
+std::string TooLargeText(long long bytes);
+
+// What the library's diagnostic lines of a failed transfer (of a script of `blocks` blocks) say
+// happened, in words: who cancelled, which block the module refused or did not answer, which
+// command it refused. `cancelledByHost`: the host's progress callback asked to cancel.
+std::string ExplainDownloadFailure(const std::vector<std::string> &diagnosticLines, bool cancelledByHost,
+                                   int blocks);
 
 } // namespace vtxdevice

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
+#include <tuple>
 
 
 namespace vtxdevice {
@@ -51,23 +54,66 @@ private:
     EngineSession *previous_;
 };
 
-// The line map of each built file's last build (built line k comes from source line map[k - 1]),
-// for the sessions that run it, on whichever thread.
-std::mutex g_lineMapsLock;
-std::map<std::string, std::vector<int32_t>> g_lineMaps;
+} // namespace
 
-void rememberLineMap(const std::string &builtFile, std::vector<int32_t> map) {
-    std::lock_guard<std::mutex> lock(g_lineMapsLock);
-    if (map.empty())
-        g_lineMaps.erase(builtFile);
+// The map of a build: built line k comes from source line lineMap[k - 1]; built byte i from source
+// offset origins[i]; source line n starts at sourceLineStarts[n - 1].
+struct EngineSession::BuildInfo {
+    std::vector<int32_t> lineMap;
+    std::vector<int32_t> origins;
+    std::vector<uint32_t> sourceLineStarts;
+    uint32_t sourceSize = 0;
+    // The built file as the build left it: a file written over since (by hand, or by another
+    // tool) is not what the map describes, and its errors are given at its own lines.
+    std::uintmax_t builtSize = 0;
+    std::filesystem::file_time_type builtTime;
+};
+
+namespace {
+
+// The map of each built file's last build, for the sessions that run it, on whichever thread.
+std::mutex g_buildsLock;
+std::map<std::string, std::shared_ptr<const EngineSession::BuildInfo>> g_builds;
+
+void rememberBuild(const std::string &builtFile, std::shared_ptr<const EngineSession::BuildInfo> info) {
+    std::lock_guard<std::mutex> lock(g_buildsLock);
+    if (!info)
+        g_builds.erase(builtFile);
     else
-        g_lineMaps[builtFile] = std::move(map);
+        g_builds[builtFile] = std::move(info);
 }
 
-std::vector<int32_t> lineMapOf(const std::string &builtFile) {
-    std::lock_guard<std::mutex> lock(g_lineMapsLock);
-    const auto found = g_lineMaps.find(builtFile);
-    return found == g_lineMaps.end() ? std::vector<int32_t>() : found->second;
+std::shared_ptr<const EngineSession::BuildInfo> buildOf(const std::string &builtFile) {
+    std::shared_ptr<const EngineSession::BuildInfo> info;
+    {
+        std::lock_guard<std::mutex> lock(g_buildsLock);
+        const auto found = g_builds.find(builtFile);
+        if (found == g_builds.end())
+            return nullptr;
+        info = found->second;
+    }
+    std::error_code sizeUnknown, timeUnknown;
+    const std::uintmax_t size = std::filesystem::file_size(builtFile, sizeUnknown);
+    const auto time = std::filesystem::last_write_time(builtFile, timeUnknown);
+    if (sizeUnknown || timeUnknown || size != info->builtSize || time != info->builtTime)
+        return nullptr;
+    return info;
+}
+
+// Offsets where each line of `text` starts.
+std::vector<uint32_t> lineStarts(std::string_view text) {
+    std::vector<uint32_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n')
+            starts.push_back(static_cast<uint32_t>(i + 1));
+    return starts;
+}
+
+// The line (1-based) and the byte column (1-based) of `offset`.
+std::pair<int32_t, int32_t> lineAndColumn(const std::vector<uint32_t> &starts, uint32_t offset) {
+    const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
+    const auto line = static_cast<int32_t>(after - starts.begin());
+    return {line, static_cast<int32_t>(offset - *std::prev(after)) + 1};
 }
 
 constexpr int32_t kLargestBlock = 250000;
@@ -101,24 +147,36 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
         result.message = "the script is too large to build";
         return result;
     }
-    // The built file never has more lines than the text has line feeds plus one.
-    std::vector<int32_t> map(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    int32_t lines = 0;
+    // The built file never has more lines than the text has line feeds plus one, nor more bytes.
+    auto info = std::make_shared<EngineSession::BuildInfo>();
+    info->sourceLineStarts = lineStarts(text);
+    info->sourceSize = static_cast<uint32_t>(text.size());
+    info->lineMap.resize(info->sourceLineStarts.size());
+    info->origins.resize(text.size());
+    std::vector<int32_t> dropped(info->sourceLineStarts.size());
+    VtxBuildMap map{info->origins.data(), info->lineMap.data(), static_cast<int32_t>(info->lineMap.size()),
+                    dropped.data(), static_cast<int32_t>(dropped.size()), 0, 0, 0};
     std::string said;
     int32_t code = 0;
     {
         DiagnosticCollector collect([&said](const std::string &line) { said += line; });
-        code = Library().VTX_CreateBuildScriptLines(text.data(), static_cast<int32_t>(text.size()), builtFile.c_str(),
-                                                    flags.a, flags.b, flags.c, map.data(),
-                                                    static_cast<int32_t>(map.size()), &lines);
+        code = Library().VTX_CreateBuildScriptMap(text.data(), static_cast<int32_t>(text.size()), builtFile.c_str(),
+                                                  flags.a, flags.b, flags.c, &map);
     }
     if (code == 0) {
-        map.resize(static_cast<std::size_t>(std::clamp<int32_t>(lines, 0, static_cast<int32_t>(map.size()))));
-        rememberLineMap(builtFile, std::move(map));
+        info->lineMap.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.lineCount, 0, map.lineCapacity)));
+        info->origins.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.builtLength, 0,
+                                                                          static_cast<int32_t>(text.size()))));
+        dropped.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.droppedCount, 0, map.droppedCapacity)));
+        std::error_code ignored;
+        info->builtSize = std::filesystem::file_size(builtFile, ignored);
+        info->builtTime = std::filesystem::last_write_time(builtFile, ignored);
+        rememberBuild(builtFile, std::move(info));
         result.ok = true;
+        result.droppedLines = std::move(dropped);
         return result;
     }
-    rememberLineMap(builtFile, {});
+    rememberBuild(builtFile, nullptr);
     removeStaleBuiltFile(builtFile);
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
         said.pop_back();
@@ -133,14 +191,81 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
     return result;
 }
 
-EngineSession::EngineSession(std::string builtFile) : file_(std::move(builtFile)), lineMap_(lineMapOf(file_)) {}
+std::string DroppedBytesWarning() {
+    return "characters from 0x80 up (such as umlauts) were dropped from this line: the module's scripts are "
+           "7-bit ASCII";
+}
+
+std::string ErrorText(const ScriptError &error) {
+    std::string text = "error " + std::to_string(error.number) + ": " + error.meaning;
+    if (error.number == 6 && !error.subject.empty())
+        text += ": '" + error.subject + "'";
+    else if (error.number == 16 && error.foundEnd)
+        text += ": found the end of the script";
+    else if (error.number == 16 && !error.subject.empty())
+        text += ": found '" + error.subject + "'";
+    return text;
+}
+
+std::string DescribeScriptError(const std::string &scriptName, const ScriptError &error) {
+    std::string where = scriptName + ":" + std::to_string(error.line);
+    if (error.column > 0)
+        where += ":" + std::to_string(error.column);
+    return where + ": " + ErrorText(error);
+}
+
+std::string ScriptNameOf(const std::string &builtFile) {
+    const std::string name = std::filesystem::path(builtFile).filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".scir") == 0)
+        return name.substr(0, name.size() - 2);
+    return name;
+}
+
+EngineSession::EngineSession(std::string builtFile) : file_(std::move(builtFile)), build_(buildOf(file_)) {}
 
 EngineSession::~EngineSession() { release(); }
 
 int32_t EngineSession::sourceLine(int32_t builtLine) const {
-    if (builtLine >= 1 && static_cast<std::size_t>(builtLine) <= lineMap_.size())
-        return lineMap_[static_cast<std::size_t>(builtLine) - 1];
+    if (build_ && builtLine >= 1 && static_cast<std::size_t>(builtLine) <= build_->lineMap.size())
+        return build_->lineMap[static_cast<std::size_t>(builtLine) - 1];
     return builtLine;   // a file built elsewhere: its own lines are all there is
+}
+
+// Places an error marked at `offset` of the built file: in the built file, and through the build's
+// map in the source. Marked after its line, it stands just after the line's last non-blank byte.
+void EngineSession::place(ScriptError &error, int64_t offset, bool afterLine) {
+    if (!builtText_) {
+        std::ifstream in(file_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        builtText_ = text.str();
+        builtLineStarts_ = lineStarts(*builtText_);
+    }
+    const std::string &text = *builtText_;
+    if (offset < 0 || static_cast<uint64_t>(offset) > text.size())
+        return;
+    auto at = static_cast<std::size_t>(offset);
+    if (afterLine) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\r'))
+            --end;
+        at = end;
+    }
+    std::tie(error.builtLine, error.builtColumn) = lineAndColumn(builtLineStarts_, static_cast<uint32_t>(at));
+    if (!build_) {
+        error.line = error.builtLine;
+        error.column = error.builtColumn;
+        return;
+    }
+    // The source byte the built byte came from; after the last built byte, the source's end.
+    uint32_t source = build_->sourceSize;
+    if (afterLine && at > 0 && at - 1 < build_->origins.size())
+        source = static_cast<uint32_t>(build_->origins[at - 1]) + 1;
+    else if (!afterLine && at < build_->origins.size())
+        source = static_cast<uint32_t>(build_->origins[at]);
+    std::tie(error.line, error.column) = lineAndColumn(build_->sourceLineStarts, source);
 }
 
 bool EngineSession::fail(std::string message) {
@@ -155,16 +280,29 @@ bool EngineSession::scriptFailed(const char *step) {
 }
 
 void EngineSession::reportError(int32_t number) {
-    if (error_)
+    if (error_ && !checking_)
         return;   // the first error ends the operation; keep it
     ScriptError error;
     error.number = number;
     int32_t builtLine = 0;
-    if (Library().VTX_GetErrorLine(&builtLine) == 0)
+    if (Library().VTX_GetErrorLine(&builtLine) == 0) {
         error.line = sourceLine(builtLine);
+        error.builtLine = builtLine;
+    }
     const char *meaning = nullptr;
     error.meaning = Library().VTX_GetErrorMeaning(number, &meaning) == 0 && meaning ? meaning : "unknown error";
-    error_ = std::move(error);
+    VtxErrorDetail detail{};
+    if (Library().VTX_GetErrorDetail(&detail) == 0 && detail.number == number) {
+        detail.token[sizeof detail.token - 1] = '\0';
+        error.subject = detail.token;
+        error.foundEnd = (detail.flags & VTX_DETAIL_AT_END) != 0;
+        if (detail.offset >= 0)
+            place(error, detail.offset, (detail.flags & VTX_DETAIL_AFTER_LINE) != 0);
+    }
+    if (checking_)
+        checkErrors_.push_back(std::move(error));
+    else
+        error_ = std::move(error);
 }
 
 void EngineSession::reportOutput(const CallbackRecord *record) {
@@ -221,6 +359,41 @@ bool EngineSession::interpret() {
         return fail("nothing is loaded");
     const int32_t result = Library().DLL_SI_Interpret(interpreter);
     return (result == 0 && !error_) || scriptFailed("running");
+}
+
+bool EngineSession::check() {
+    CallScope scope(this);
+    checkErrors_.clear();
+    failure_.clear();
+    const int32_t interpreter = interpreter_;
+    if (interpreter < 0)
+        return fail("nothing is loaded");
+    int32_t errors = 0;
+    checking_ = true;
+    const int32_t result = Library().VTX_CheckScript(interpreter, &errors);
+    checking_ = false;
+    if (result == 0)
+        return true;
+    if (checkErrors_.empty())
+        fail("the check of " + file_ + " failed (code " + std::to_string(result) + ")");
+    return false;
+}
+
+CheckResult CheckScript(const std::string &builtFile) {
+    CheckResult result;
+    EngineSession session(builtFile);
+    if (!session.prepare()) {
+        if (session.error())
+            result.errors.push_back(*session.error());
+        else
+            result.failure = session.failure();
+        return result;
+    }
+    result.ok = session.check();
+    result.errors = session.checkErrors();
+    if (!result.ok && result.errors.empty())
+        result.failure = session.failure();
+    return result;
 }
 
 void EngineSession::stop() {

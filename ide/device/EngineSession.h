@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,13 +41,20 @@ std::string BuiltFileName(const std::string &scriptPath);
 struct BuildResult {
     bool ok = false;
     std::string message;   // why the build failed, for the user; empty on success
+    // The source lines where the build dropped bytes from 0x80 up from the script's text (the
+    // module's scripts are 7-bit): each is worth a warning (DroppedBytesWarning).
+    std::vector<int32_t> droppedLines;
 };
 
-// Builds `text` into `builtFile` and keeps the build's line map for the sessions of that file. On
-// failure the built file of an earlier build is deleted, so that nothing runs, tokenises or
-// downloads a stale file, and the library's own message is returned (when the host routes the
-// library's diagnostic lines, DiagnosticLines.h; otherwise the library prints it).
+// Builds `text` into `builtFile` and keeps the build's map (the source line and place of every
+// built byte) for the sessions of that file. On failure the built file of an earlier build is
+// deleted, so that nothing runs, tokenises or downloads a stale file, and the library's own message
+// is returned (when the host routes the library's diagnostic lines, DiagnosticLines.h; otherwise
+// the library prints it).
 BuildResult BuildScript(std::string_view text, const std::string &builtFile, const KeepFlags &flags);
+
+// The warning for a line of BuildResult::droppedLines.
+std::string DroppedBytesWarning();
 
 // ---- running ----
 
@@ -55,7 +63,23 @@ struct ScriptError {
     int32_t number = 0;
     int32_t line = 0;        // line of the source the built file came from (see sourceLine)
     std::string meaning;     // the library's text for the number
+    int32_t column = 0;      // byte column (1-based) of the place in that line; 0 when it has no place
+    int32_t builtLine = 0;   // the line and column in the built file itself
+    int32_t builtColumn = 0;
+    std::string subject;     // error 6: the undeclared name; error 16: the token found instead
+    bool foundEnd = false;   // error 16: the end of the script was found instead
 };
+
+// "error N: meaning" followed by the subject where there is one: ": 'name'" for error 6,
+// ": found 'x'" or ": found the end of the script" for error 16.
+std::string ErrorText(const ScriptError &error);
+
+// "NAME:LINE:COLUMN: " + ErrorText (without the column when the error has no place).
+std::string DescribeScriptError(const std::string &scriptName, const ScriptError &error);
+
+// The script name a built file is reported under: the built file's name without the "ir" the
+// build added ("test.scir" gives "test.sc"), else the name as it stands.
+std::string ScriptNameOf(const std::string &builtFile);
 
 // The five statistics of a loaded instance, in the library's order.
 struct MemoryStatistics {
@@ -81,6 +105,10 @@ public:
     bool load();
     // measure() and load().
     bool prepare() { return measure() && load(); }
+    // Checks the loaded script without running it: every function body parsed once in skip mode.
+    // False when it found errors (checkErrors()) or could not check (failure()).
+    bool check();
+    const std::vector<ScriptError> &checkErrors() const { return checkErrors_; }
     // Interprets the loaded program until it ends, fails or is stopped.
     bool interpret();
     // Asks a running interpret() to stop. Safe from any thread; does nothing when nothing runs.
@@ -106,12 +134,16 @@ public:
     // no map: its lines are given unchanged.
     int32_t sourceLine(int32_t builtLine) const;
 
+    // What the build of the file said (its map), shared by the sessions of that file.
+    struct BuildInfo;
+
 private:
     friend struct SessionCallbacks;
     bool fail(std::string message);
     bool scriptFailed(const char *step);
     void reportError(int32_t number);
     void reportOutput(const CallbackRecord *record);
+    void place(ScriptError &error, int64_t offset, bool afterLine);
 
     std::string file_;
     OutputHandler output_;
@@ -119,8 +151,21 @@ private:
     int32_t memorySize_ = 0;
     std::atomic<int32_t> interpreter_{-1};
     std::optional<ScriptError> error_;
+    std::vector<ScriptError> checkErrors_;
+    bool checking_ = false;
     std::string failure_;
-    std::vector<int32_t> lineMap_;
+    std::shared_ptr<const BuildInfo> build_;
+    std::optional<std::string> builtText_;     // read when an error is to be placed
+    std::vector<uint32_t> builtLineStarts_;
 };
+
+// Measures, loads and checks a built file (CheckScript of the engine): the errors of the load or
+// of the check, in source order; `failure` when it could not be checked at all.
+struct CheckResult {
+    bool ok = false;
+    std::vector<ScriptError> errors;
+    std::string failure;
+};
+CheckResult CheckScript(const std::string &builtFile);
 
 } // namespace vtxdevice

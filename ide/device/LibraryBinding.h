@@ -21,7 +21,8 @@ namespace vtxdevice {
     X(DLL_SI_GetOperator) X(DLL_SI_SetControllerMode) X(DLL_SI_CreateBuildScript)                 \
     X(DLL_SI_ATCommandOpen) X(DLL_SI_ATCommandSendGetResponse) X(DLL_SI_ATCommandClose)           \
     X(DLL_SI_COMAvailable) X(DLL_SI_SerialDownload) X(VTX_GetErrorLine) X(VTX_GetErrorMeaning)         \
-    X(VTX_CreateBuildScriptLines) X(VTX_SetDiagnosticHandler)
+    X(VTX_CreateBuildScriptLines) X(VTX_SetDiagnosticHandler) X(VTX_GetErrorDetail) X(VTX_CheckScript) \
+    X(VTX_CreateBuildScriptMap) X(VTX_ATCommandSendGetReply) X(VTX_ATChannelRead)
 
 struct LibraryBinding {
 #define VTX_BINDING_MEMBER(name) decltype(&::name) name = nullptr;

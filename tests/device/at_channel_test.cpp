@@ -91,6 +91,50 @@ TEST_F(AtChannel, FinalLineBeyondThe32ByteWindowIsNotSeen) {
     EXPECT_EQ(r.text, "ATD0123OK");
 }
 
+// The raw reply keeps its line ends and echo, so that a host can show it line by line; a reply
+// of 32 bytes without a final line was cut at the window.
+TEST_F(AtChannel, RawReplyKeepsLineEndsAndShowsACutReply) {
+    auto modsim = start_modsim({"--pace", "--baud", "9600"});
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "9600"), 0);
+    struct Case {
+        std::string command;
+        int32_t result;
+        std::string reply;
+    } cases[] = {
+        {"AT+GMM\r", 0, "AT+GMM\r\r\nVTX-SIM\r\nOK\r\n"},
+        {"ATX\r", 18, "ATX\r\r\nERROR\r\n"},
+        {"ATD0123456789012345678901234567890123\r", 19, "ATD0123456789012345678901234567890123\r"},
+    };
+    for (const Case &c : cases) {
+        char reply[32];
+        int32_t length = -1;
+        EXPECT_EQ(VTX_ATCommandSendGetReply(0, c.command.data(), static_cast<int32_t>(c.command.size()), reply, &length),
+                  c.result);
+        EXPECT_EQ(std::string(reply, static_cast<size_t>(length)), c.reply.substr(0, 32)) << c.command;
+    }
+    char reply[32];
+    int32_t length = 7;
+    EXPECT_EQ(VTX_ATCommandSendGetReply(-1, "AT\r", 3, reply, &length), 19);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(VTX_ATCommandSendGetReply(0, "AT\r", 3, nullptr, &length), 19);
+}
+
+TEST_F(AtChannel, TextThatArrivesWithoutACommandCanBeRead) {
+    auto modsim = start_modsim({"--unsolicited", "200:RING"});
+    char buffer[64];
+    int32_t count = -1;
+    EXPECT_EQ(VTX_ATChannelRead(buffer, sizeof buffer, 10, &count), 19);   // closed
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);
+    std::string received;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (received.find("RING") == std::string::npos && Clock::now() < until) {
+        ASSERT_EQ(VTX_ATChannelRead(buffer, sizeof buffer, 500, &count), 0);
+        received.append(buffer, static_cast<size_t>(count));
+    }
+    EXPECT_NE(received.find("\r\nRING\r\n"), std::string::npos) << received;
+    EXPECT_EQ(VTX_ATChannelRead(buffer, 0, 10, &count), 19);
+}
+
 TEST_F(AtChannel, TimeoutsAndBadArguments) {
     auto modsim = start_modsim({"--fault", "silent"});
     ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "115200"), 0);

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"StartRefused", {"error=AT*E2APD=0"}, "\nError initiating download\n", false, 0},
                     FailureCase{"ModuleCancels", {"can-at=1"}, "\nDownload cancelled on block 1\n", false, 1},
                     FailureCase{"NoAnswerToPacket", {"mute-at=1"}, "\nDownload timed out on block 1\n", true, 1},
-                    FailureCase{"EndlessNak", {"nak=1000"}, "\nDownload timed out on block 0\n", true, 11},
+                    FailureCase{"EndlessNak", {"nak=1000"}, "\nBlock 0 refused 11 times\n\nDownload timed out on block 0\n", true, 11},
                     FailureCase{"NoAnswerToEot", {"mute-eot"}, "\nDownload timed out on EOT\n", true, 1},
                     FailureCase{"EndlessEotNak", {"nak-eot=1000"}, "\nDownload timed out on EOT\n", true, 1},
                     // A cancel at the end fails the download even when the module's "OK" follows it.

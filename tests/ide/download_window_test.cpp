@@ -1,6 +1,6 @@
 // Tests of the download window and the download sequence: a download into the slot that is not
 // active with its progress, activation and run; choosing the active slot; Cancel in the middle of a
-// transfer; a module that keeps answering NAK; a script that cannot be measured; a settings change
+// transfer; a module that keeps answering NAK; a script that fails the check; a settings change
 // that reopens the window; and the percentage's format.
 #include "OutputWindow.h"
 #include "DeviceController.h"
@@ -195,26 +195,43 @@ private slots:
         // Left alone, the repeats are bounded and the download ends with the message.
         window->download();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
-        QCOMPARE(session.answers.messages, QStringList{QStringLiteral("Error Downloading Script AT Channel TimeOut")});
+        // What happened, then the library's kept line.
+        QCOMPARE(session.answers.messages.size(), 1);
+        QVERIFY2(session.answers.lastMessage().startsWith(QStringLiteral("The module refused block 0 of ")),
+                 qPrintable(session.answers.lastMessage()));
+        QVERIFY(session.answers.lastMessage().endsWith(QStringLiteral("\nError Downloading Script AT Channel TimeOut")));
         QVERIFY(!ports.log().contains(QStringLiteral("AT*E2APD=3,1")));
         // The library's own line says what happened, in the output window.
         QTRY_VERIFY(main->outputWindow()->outputText().contains(QStringLiteral("Download timed out on block 0")));
     }
 
-    void aScriptThatCannotBeMeasuredIsNotSent() {
+    // The download checks the script first, as `vtx download` does: a script that cannot be read,
+    // or that has an error in a function it never calls, is refused before the module is asked.
+    void aScriptThatFailsTheCheckIsNotSent_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unterminated string") << QByteArray("main() {\n  prtf(\"unterminated);\n}\n")
+                                             << QStringLiteral("broken.sc:2:");
+        QTest::newRow("error in a function never called")
+            << QByteArray("main() { }\nlater() {\n  x = 1;\n}\n")
+            << QStringLiteral("broken.sc:3:3: error 6: a name that is not declared (also a missing main): 'x'");
+    }
+
+    void aScriptThatFailsTheCheckIsNotSent() {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, error);
         Session session;
         PortDirectory ports;
         QVERIFY(ports.startStandIn());
         auto main = StartMain();
-        Form_Download *window =
-            openWindow(main.get(), session, QStringLiteral("broken.sc"), "main() {\n  prtf(\"unterminated);\n}\n");
+        Form_Download *window = openWindow(main.get(), session, QStringLiteral("broken.sc"), source);
         QVERIFY(window);
         window->download();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
         QCOMPARE(session.answers.messages.size(), 1);
-        QVERIFY2(session.answers.lastMessage().startsWith(
-                     QStringLiteral("Error Downloading Script: Unable to read the script parameters (")),
-                 qPrintable(session.answers.lastMessage()));
+        const QStringList lines = session.answers.lastMessage().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("Error Downloading Script: broken.sc has errors and was not downloaded"));
+        QVERIFY2(lines.value(1).startsWith(error), qPrintable(session.answers.lastMessage()));
         for (const QString &line : ports.log())
             QVERIFY2(!line.startsWith(QStringLiteral("AT*E2APD=0")) && !line.startsWith(QStringLiteral("ATE0")),
                      qPrintable(line));

@@ -213,6 +213,18 @@ private slots:
         QVERIFY(script->errorLines().isEmpty());
     }
 
+    // The build drops characters from 0x80 up and says so at each script line that lost some,
+    // before the run's output.
+    void droppedCharactersAreWarnedAtTheirLines() {
+        Session session;
+        auto main = StartMain();
+        OpenScript(main.get(), session, "u.sc",
+                   "/* Gr\xc3\xbc\xc3\x9f\xc3\xa9 */\nmain() {\n  prtf(\"Gr\xc3\xbc\xc3\x9f\xc3\xa9\\n\");\n  prtf(\"ok\\n\");\n}\n");
+        QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
+        QCOMPARE(outputOf(main.get()), QStringLiteral("u.sc:3: warning: %1\nGr\nok\n")
+                                           .arg(QString::fromStdString(vtxdevice::DroppedBytesWarning())));
+    }
+
     void errorLineCountsSourceLines() {
         Session session;
         auto main = StartMain();
@@ -360,7 +372,11 @@ private slots:
         Form_Script *script = OpenScript(main.get(), session, "again.sc", "main()\n{\n  prtf(\"started\\n\");\n}\n");
         LocalRun *local = LocalRunOf(main.get());
         QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
-        local->showScriptError(script, "again.sc", {error, 2, "reported"});
+        vtxdevice::ScriptError reported;
+        reported.number = error;
+        reported.line = 2;
+        reported.meaning = "reported";
+        local->showScriptError(script, "again.sc", reported);
         QCOMPARE(local->restartTimer()->isActive(), error == LocalRun::kRestartError);
         QCOMPARE(main->action("VTXStopLocal")->isEnabled(), error == LocalRun::kRestartError);
         if (!stop.isEmpty())

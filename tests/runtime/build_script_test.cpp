@@ -127,6 +127,64 @@ TEST(BuildScript, LineMapWithLittleRoomAndBadArguments) {
     EXPECT_EQ(count, 0);
 }
 
+// The build map: every built byte's offset in the source, and the lines where script text lost
+// bytes from 0x80 up (not those of comments or removed debug statements, which lose nothing).
+TEST(BuildScript, MapGivesTheOriginOfEveryBuiltByteAndTheLinesThatLostBytes) {
+    struct MapCase {
+        const char *what;
+        std::string source;
+        std::vector<int32_t> dropped;
+        int32_t keepA = 1;
+    } cases[] = {
+        {"plain text", "x = 1;\ny = 2;\n", {}},
+        {"a string and a name", "s = \"Gr\xc3\xbc\xc3\x9f\xc3\xa9\";\n/* \xc3\xa9 */ t\xc3\xa9 = 1;\nu = 2;\n\xff\n", {1, 2, 4}},
+        {"comments lose nothing", "/* Gr\xc3\xbc\xc3\x9f\xc3\xa9\n \xc3\xa9 */\nx;\n", {}},
+        {"a kept debug statement", "A_(prtf(\"\xc3\xa9\"));\nB_(x);\n", {1}},
+        {"a removed debug statement", "A_(prtf(\"\xc3\xa9\"));\nx;\n", {}, 0},
+        {"tabs and CR LF", "\ta = \"\xe2\x82\xac\";\r\n\tb;\r\n", {1}},
+    };
+    vtxtest::TempDir dir;
+    const std::string plain = dir.file("plain.scir"), mapped = dir.file("mapped.scir");
+    for (const MapCase &c : cases) {
+        const auto length = static_cast<int32_t>(c.source.size());
+        ASSERT_EQ(DLL_SI_CreateBuildScript(c.source.data(), length, plain.c_str(), c.keepA, 1, 1), 0) << c.what;
+        std::vector<int32_t> origins(c.source.size(), -1), lines(c.source.size() + 1), dropped(c.source.size() + 1);
+        VtxBuildMap map{origins.data(), lines.data(), static_cast<int32_t>(lines.size()), dropped.data(),
+                        static_cast<int32_t>(dropped.size()), -1, -1, -1};
+        ASSERT_EQ(VTX_CreateBuildScriptMap(c.source.data(), length, mapped.c_str(), c.keepA, 1, 1, &map), 0) << c.what;
+        const std::string built = vtxtest::read_file(mapped);
+        EXPECT_EQ(built, vtxtest::read_file(plain)) << c.what;
+        ASSERT_EQ(map.builtLength, static_cast<int32_t>(built.size())) << c.what;
+        for (size_t i = 0; i < built.size(); ++i) {
+            const char from = c.source[static_cast<size_t>(origins[i])];
+            EXPECT_EQ(built[i], from == '\t' ? ' ' : from) << c.what << " byte " << i;
+            if (i > 0) {
+                EXPECT_GT(origins[i], origins[i - 1]) << c.what;
+            }
+        }
+        dropped.resize(static_cast<size_t>(map.droppedCount));
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+        EXPECT_GE(map.lineCount, 1);
+    }
+}
+
+TEST(BuildScript, MapWithLittleRoomAndBadArguments) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.file("m.scir");
+    int32_t dropped[1] = {-1};
+    VtxBuildMap map{nullptr, nullptr, 0, dropped, 1, 0, 0, 0};
+    EXPECT_EQ(VTX_CreateBuildScriptMap("\xe9;\n\xe9;\n", 6, out.c_str(), 1, 1, 1, &map), 0);
+    EXPECT_EQ(map.droppedCount, 2);   // every line counted, one written
+    EXPECT_EQ(dropped[0], 1);
+    EXPECT_EQ(map.builtLength, 4);
+    EXPECT_EQ(VTX_CreateBuildScriptMap("a", 1, out.c_str(), 1, 1, 1, nullptr), 20);
+    VtxBuildMap bad{nullptr, nullptr, 2, nullptr, 0, 0, 0, 0};
+    EXPECT_EQ(VTX_CreateBuildScriptMap("a", 1, out.c_str(), 1, 1, 1, &bad), 20);
+    VtxBuildMap empty{nullptr, nullptr, 0, nullptr, 0, 5, 5, 5};
+    EXPECT_EQ(VTX_CreateBuildScriptMap("a", 0, out.c_str(), 1, 1, 1, &empty), 20);
+    EXPECT_EQ(empty.builtLength, 0);
+}
+
 TEST(BuildScript, ReadsExactlyLengthBytes) {
     vtxtest::TempDir dir;
     const std::string out = dir.file("part.scir");

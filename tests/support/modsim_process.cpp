@@ -48,12 +48,23 @@ int wait_status(pid_t pid, int limitMs) {
 
 } // namespace
 
-Modsim::Modsim(int port, const std::vector<std::string> &options, const std::string &outputFile) {
+static std::string link_target(const std::string &link) {
+    char target[4096];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
+}
+
+Modsim::Modsim(int port, const std::vector<std::string> &options, const std::string &outputFile, bool keepOldLink) {
     std::vector<std::string> args = {"--port", std::to_string(port)};
     args.insert(args.end(), options.begin(), options.end());
     const char *dir = std::getenv("VTX_PORT_DIR");
     const std::string link = std::string(dir ? dir : "") + "/COM" + std::to_string(port);
-    unlink(link.c_str());
+    const std::string oldTarget = keepOldLink ? link_target(link) : std::string();
+    struct stat info;
+    // A terminal that is gone may come back under its number: then the link lives again.
+    const bool oldAlive = !oldTarget.empty() && stat(oldTarget.c_str(), &info) == 0;
+    if (!keepOldLink)
+        unlink(link.c_str());
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -68,9 +79,9 @@ Modsim::Modsim(int port, const std::vector<std::string> &options, const std::str
         return;
     pid_ = pid;
     // Up to 20 s for the link (the stand-in starts slowly under sanitizers on a busy machine).
-    struct stat info;
     for (int i = 0; i < 2000; ++i) {
-        if (lstat(link.c_str(), &info) == 0)
+        const std::string target = link_target(link);
+        if (!target.empty() && (target != oldTarget || (!oldAlive && stat(link.c_str(), &info) == 0)))
             return;
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;

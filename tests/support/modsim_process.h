@@ -8,10 +8,13 @@
 namespace vtxtest {
 
 // vtx-modsim linked as COM`port` in the port directory $VTX_PORT_DIR (set by the caller). The
-// constructor returns once the link exists; the destructor ends the stand-in with SIGTERM.
+// constructor returns once the link exists (with `keepOldLink`, once it points at a terminal other
+// than the one it pointed at before: the stand-in replaced it); the destructor ends the stand-in
+// with SIGTERM.
 class Modsim {
 public:
-    Modsim(int port, const std::vector<std::string> &options = {}, const std::string &outputFile = "/dev/null");
+    Modsim(int port, const std::vector<std::string> &options = {}, const std::string &outputFile = "/dev/null",
+           bool keepOldLink = false);
     ~Modsim();
     Modsim(const Modsim &) = delete;
     Modsim &operator=(const Modsim &) = delete;

@@ -15,6 +15,19 @@ namespace vtxtest {
 std::string vtx_program() { return std::string(VTX_BINARY_DIR) + "/tools/vtx/vtx"; }
 std::string modsim_program() { return std::string(VTX_BINARY_DIR) + "/tools/modsim/vtx-modsim"; }
 
+void exec_program(const std::string &program, const std::vector<std::string> &args, std::vector<std::string> &env) {
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const ProcessOptions &options) {
     int in[2], out[2], err[2];
@@ -32,16 +45,9 @@ ProcessResult run_process(const std::string &program, const std::vector<std::str
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
-        std::vector<char *> argv{const_cast<char *>(program.c_str())};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char *> envp;
-        for (std::string &e : envStrings)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
+            _exit(126);
+        exec_program(program, args, envStrings);
     }
     close(in[0]);
     close(out[1]);

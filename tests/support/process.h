@@ -18,7 +18,20 @@ struct ProcessOptions {
     int interruptAfterMs = -1;         // send SIGINT this long after the start (-1: never)
     int timeoutMs = 60000;             // SIGKILL after this long
     std::vector<std::string> env;      // extra NAME=VALUE entries
+    std::string directory;             // the working directory ("" keeps the test's)
 };
+
+// Options with standard input given, or with a working directory.
+inline ProcessOptions with_input(std::string text) {
+    ProcessOptions options;
+    options.input = std::move(text);
+    return options;
+}
+inline ProcessOptions in_directory(std::string directory) {
+    ProcessOptions options;
+    options.directory = std::move(directory);
+    return options;
+}
 
 ProcessResult run_process(const std::string &program, const std::vector<std::string> &args,
                           const ProcessOptions &options = {});
@@ -26,5 +39,10 @@ ProcessResult run_process(const std::string &program, const std::vector<std::str
 // Paths of the project's programs in the build tree.
 std::string vtx_program();
 std::string modsim_program();
+
+// In a forked child: runs `program` with `args` and the environment `env` (NAME=VALUE strings);
+// ends the child with 127 when it cannot be started.
+[[noreturn]] void exec_program(const std::string &program, const std::vector<std::string> &args,
+                               std::vector<std::string> &env);
 
 } // namespace vtxtest

@@ -23,7 +23,10 @@ TEST(CliRun, ScriptErrorsNameFileLineNumberAndMeaning) {
     ProcessResult r = run_process(vtx_program(), {"run", file});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "before\n");
-    EXPECT_EQ(r.err, file + ":5: error 20: division or remainder by zero\n");
+    // Marked where the engine stood when the division failed: after its operands.
+    EXPECT_EQ(r.err, file + ":5:12: error 20: division or remainder by zero\n"
+                            " 5 |   x = 1 / 0;\n"
+                            "   |            ^\n");
 }
 
 TEST(CliRun, ErrorsOfASourceAreReportedAtItsLine) {
@@ -38,10 +41,10 @@ TEST(CliRun, ErrorsOfASourceAreReportedAtItsLine) {
         std::vector<std::string> options;
         std::string location;
     } cases[] = {
-        {{}, source + ":9"},
-        {{"--release"}, source + ":9"},
-        {{"--release", "--built-lines"}, source + "ir:6"},
-        {{"--built-lines"}, source + "ir:7"},
+        {{}, source + ":9:14"},
+        {{"--release"}, source + ":9:14"},
+        {{"--release", "--built-lines"}, source + "ir:6:14"},
+        {{"--built-lines"}, source + "ir:7:14"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args{"run"};
@@ -49,22 +52,88 @@ TEST(CliRun, ErrorsOfASourceAreReportedAtItsLine) {
         args.push_back(source);
         ProcessResult r = run_process(vtx_program(), args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, c.location + meaning) << args.size();
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.location + meaning) << args.size();
+        EXPECT_NE(r.err.find("|     x = 1 / 0;\n"), std::string::npos) << r.err;
     }
     // A built file run as it stands is reported at its own lines.
     ProcessResult built = run_process(vtx_program(), {"run", source + "ir"});
-    EXPECT_EQ(built.err, source + "ir:7" + meaning);
+    EXPECT_EQ(built.err.substr(0, built.err.find('\n') + 1), source + "ir:7:14" + meaning);
 }
 
-TEST(CliRun, UsageAndFileErrorsExitTwo) {
+// Error 6 names the undeclared name and error 16 the token found instead; the source line follows
+// with a marker under the place, also after a tab and a multi-byte character.
+TEST(CliRun, ErrorsNameTheirSubjectAndMarkTheirPlace) {
+    TempDir dir;
+    struct Case {
+        const char *source;
+        const char *message;
+    } cases[] = {
+        {"main() {\n\tprtf(\"\");\n\tcount = 1;\n}\n",
+         "s.sc:3:2: error 6: a name that is not declared (also a missing main): 'count'\n"
+         " 3 | \tcount = 1;\n"
+         "   | \t^\n"},
+        {"main() {\n  int x;\n  x = 1\n  x = 2;\n}\n",
+         "s.sc:3:8: error 16: a required token is missing, argument and parameter counts differ, or a character "
+         "literal is too long: found 'x'\n"
+         " 3 |   x = 1\n"
+         "   |        ^\n"},
+        {"main() {\n  prtf(\"\xc3\xa4\" 1);\n}\n",
+         "s.sc:2:13: error 16: a required token is missing, argument and parameter counts differ, or a character "
+         "literal is too long: found '1'\n"
+         " 2 |   prtf(\"\xc3\xa4\" 1);\n"
+         "   |            ^\n"},
+        {"main() {\n  int a;\n  a = (1 + 2;\n}\n",
+         "s.sc:3:13: error 16: a required token is missing, argument and parameter counts differ, or a character "
+         "literal is too long: found ';'\n"
+         " 3 |   a = (1 + 2;\n"
+         "   |             ^\n"},
+        {"f() { }\n", "s.sc:1: error 6: a name that is not declared (also a missing main): 'main'\n"},
+    };
+    for (const Case &c : cases) {
+        dir.write("s.sc", c.source);
+        ProcessResult r = run_process(vtx_program(), {"run", "s.sc"}, in_directory(dir.path()));
+        EXPECT_EQ(r.exitCode, 1) << c.source;
+        const size_t warning = r.err.find("warning");
+        EXPECT_EQ(r.err.substr(warning == std::string::npos ? 0 : r.err.find('\n') + 1), c.message) << c.source;
+    }
+}
+
+TEST(CliRun, UsageAndFileErrorsExitTwoAndSayWhatIsWrong) {
     TempDir dir;
     EXPECT_EQ(run_process(vtx_program(), {"run"}).exitCode, 2);
     EXPECT_EQ(run_process(vtx_program(), {"run", "a", "b"}).exitCode, 2);
     EXPECT_EQ(run_process(vtx_program(), {"frobnicate"}).exitCode, 2);
-    ProcessResult missing = run_process(vtx_program(), {"run", dir.file("missing.scir")});
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
-    EXPECT_EQ(run_process(vtx_program(), {"run", dir.write("empty.scir", "")}).exitCode, 2);
+    std::filesystem::create_directory(dir.file("folder.sc"));
+    const std::string binary = dir.write("program.sc", std::string("\x7f" "ELF\x02\x01\x01\0\0\0main", 14));
+    struct Case {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {dir.file("missing.scir"), "vtx: cannot read " + dir.file("missing.scir") + ": No such file or directory\n"},
+        {dir.write("empty.scir", ""), "vtx: " + dir.file("empty.scir") + " is empty; there is no script in it\n"},
+        {dir.write("empty.sc", ""), "vtx: " + dir.file("empty.sc") + " is empty; there is nothing to build\n"},
+        {dir.path(), "vtx: " + dir.path() + " is a folder, not a script file\n"},
+        {dir.file("folder.sc"), "vtx: " + dir.file("folder.sc") + " is a folder, not a script file\n"},
+        {binary, "vtx: " + binary + " is a binary file, not a script (it holds zero bytes)\n"},
+    };
+    for (const Case &c : cases)
+        for (const char *command : {"run", "stats", "tokens", "check"}) {
+            ProcessResult r = run_process(vtx_program(), {command, c.file});
+            EXPECT_EQ(r.exitCode, 2) << command << " " << c.file;
+            EXPECT_EQ(r.err, c.message) << command;
+        }
+}
+
+TEST(CliRun, ReadsTheScriptFromStandardInput) {
+    ProcessResult r = run_process(vtx_program(), {"run", "-"}, with_input("main() {\n  prtf(\"in\\n\");\n}\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "in\n");
+    r = run_process(vtx_program(), {"run", "-"}, with_input("main() {\n  x = 1;\n}\n"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("<stdin>:2:3: error 6: ", 0), 0u) << r.err;
+    r = run_process(vtx_program(), {"check", "-"}, with_input("main() { }\nf() { g(; }\n"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("<stdin>:2:", 0), 0u) << r.err;
 }
 
 TEST(CliRun, HelpForTheToolAndEachCommand) {
@@ -85,7 +154,7 @@ TEST(CliRun, CtrlCStopsARunningScript) {
     options.interruptAfterMs = 500;
     options.timeoutMs = 20000;
     ProcessResult r = run_process(vtx_program(), {"run", file}, options);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 130);
     EXPECT_EQ(r.out, "started\n");
     EXPECT_NE(r.err.find("error 25: the script was stopped"), std::string::npos) << r.err;
 }
@@ -103,6 +172,18 @@ TEST(CliTokens, ListsOneTokenPerLineWithLineNumbers) {
     EXPECT_EQ(raw.out.rfind("000000  49 6d 61 69 6e 00 28 29", 0), 0u) << raw.out;
 }
 
+// The listing names the source's lines, although the build removed a comment's lines.
+TEST(CliTokens, ListsTheLinesOfTheSource) {
+    TempDir dir;
+    const std::string file = dir.write("t.sc", "/* two\n lines */\nmain() {\n  x = 1;\n}\nint x;\n");
+    ProcessResult r = run_process(vtx_program(), {"tokens", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("    3      1  49 I identifier main"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    4     11  49 I identifier x"), std::string::npos) << r.out;
+    r = run_process(vtx_program(), {"tokens", "--built-lines", file});
+    EXPECT_NE(r.out.find("    3     11  49 I identifier x"), std::string::npos) << r.out;
+}
+
 TEST(CliStats, PrintsParametersAndMemory) {
     TempDir dir;
     const std::string file = dir.write("s.scir", "main() { int a; a = 1; }\n");
@@ -113,6 +194,11 @@ TEST(CliStats, PrintsParametersAndMemory) {
                              "Total Memory Usage    22544 bytes", "Global Memory         1980 bytes",
                              "Token Memory          25 bytes"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    r = run_process(vtx_program(), {"stats", "--json", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"script\":\"" + file + "\",\"parameters\":{\"lines\":1,\"constants\":1,\"tokenBytes\":24,"
+                     "\"keywords\":2,\"identifiers\":2},\"memorySize\":64,\"memory\":{\"total\":22544,\"global\":1980,"
+                     "\"stack\":20536,\"low\":3,\"token\":25},\"availableStack\":20536}\n");
 }
 
 TEST(Examples, EveryExampleRunsAndPrintsItsExpectedOutput) {

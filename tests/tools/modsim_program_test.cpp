@@ -13,6 +13,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <pty.h>
+#include <csignal>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -48,6 +50,60 @@ TEST_F(ModsimProgram, HelpAndBadOptions) {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"--port", "0"}, {"--port"}, {"--fault", "explode"}, {"--fault", "nak=x"}, {"--colour"}})
         EXPECT_EQ(run_process(modsim_program(), args).exitCode, 2) << args.front();
+}
+
+TEST_F(ModsimProgram, VersionAndUnsolicitedOption) {
+    ProcessResult r = run_process(modsim_program(), {"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("vtx-modsim ", 0), 0u) << r.out;
+    for (const char *bad : {"RING", "5:RING", "100:", "x:RING"})
+        EXPECT_EQ(run_process(modsim_program(), {"--unsolicited", bad}).exitCode, 2) << bad;
+}
+
+// A link left behind by a stand-in that was killed is taken over; a link to a live device or to a
+// running stand-in is refused with what it stands for.
+TEST_F(ModsimProgram, ReplacesStaleLinksAndRefusesLiveOnes) {
+    const std::string link = dir.file("COM6");
+    {
+        Modsim killed(6);
+        ASSERT_TRUE(killed.running());
+        kill(killed.pid(), SIGKILL);   // no chance to remove its link
+        killed.stop();
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);   // still there, pointing at a terminal that is gone
+    {
+        Modsim next(6, {}, "/dev/null", true);
+        ASSERT_TRUE(next.running());
+        EXPECT_TRUE(answers_at(6));
+        // A second stand-in on the same port is refused and names the first.
+        ProcessResult r = run_process(modsim_program(), {"--port", "6"}, ProcessOptions());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("stand-in vtx-modsim, process " + std::to_string(next.pid())), std::string::npos) << r.err;
+        EXPECT_TRUE(answers_at(6));
+    }
+    // A terminal that no stand-in holds (its number taken by another program since) is stale too.
+    int master = -1, slave = -1;
+    char name[64];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(name, link.c_str()), 0);
+    {
+        Modsim next(6, {}, "/dev/null", true);
+        ASSERT_TRUE(next.running());
+        EXPECT_TRUE(answers_at(6));
+    }
+    close(slave);
+    close(master);
+    // A live device is never replaced.
+    unlink(link.c_str());
+    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    ProcessResult r = run_process(modsim_program(), {"--port", "6"}, ProcessOptions());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("links the device /dev/null"), std::string::npos) << r.err;
+    char target[64] = {};
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/dev/null");
 }
 
 TEST_F(ModsimProgram, SigtermRemovesTheLink) {

@@ -6,6 +6,7 @@
 #include "pty_link.h"
 #include "script_runner.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -75,6 +76,8 @@ int main(int argc, char **argv) {
 
     uint8_t buffer[4096];
     std::string out;
+    const auto every = std::chrono::milliseconds(options.unsolicitedEveryMs);
+    auto nextUnsolicited = ModuleDialogue::Clock::now() + every;
     for (;;) {
         pollfd fds[2] = {{pty.master(), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
         int ready = poll(fds, 2, 100);
@@ -89,7 +92,13 @@ int main(int argc, char **argv) {
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
             usleep(10000);
         }
-        dialogue.tick(out, ModuleDialogue::Clock::now());
+        const auto now = ModuleDialogue::Clock::now();
+        dialogue.tick(out, now);
+        if (options.unsolicitedEveryMs > 0 && now >= nextUnsolicited) {
+            nextUnsolicited = now + every;
+            if (!dialogue.receiving())
+                out += "\r\n" + options.unsolicited + "\r\n";
+        }
         if (!out.empty()) {
             pacer.send(pty.master(), out);
             out.clear();

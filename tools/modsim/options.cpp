@@ -27,6 +27,9 @@ static const char kHelp[] =
     "  --log FILE        append every received command line and transfer event to FILE\n"
     "  --pace            send and take bytes no faster than the baud rate\n"
     "  --baud RATE       the rate for --pace (default 115200)\n"
+    "  --unsolicited MS:TEXT  send TEXT as a line of its own every MS milliseconds, as a module\n"
+    "                    sends its unsolicited result codes (RING, +CMTI: ...), but not during a\n"
+    "                    transfer\n"
     "  --fault KIND      show a fault; may be repeated. KIND is one of:\n"
     "                      silent          answer nothing at all\n"
     "                      ignore-probes=K give no answer to the first K \"AT\" probes\n"
@@ -39,7 +42,12 @@ static const char kHelp[] =
     "                      no-final-ok     leave out the final OK after a transfer\n"
     "                      error=CMD       answer ERROR to commands starting with CMD\n"
     "                      bare=CMD        answer a bare OK, without information, to CMD\n"
-    "  -h, --help        show this help\n";
+    "  -h, --help        show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "A COM link left behind by a stand-in that was killed (its pseudo-terminal gone, or no longer a\n"
+    "stand-in's) is replaced; a link to a live device or to a running stand-in is left alone and\n"
+    "the stand-in ends with status 1.\n";
 
 static bool to_int(const char *text, int low, int high, int &out) {
     if (!text || !*text)
@@ -99,12 +107,16 @@ int parse_options(int argc, char **argv, Options &o) {
             std::fputs(kHelp, stdout);
             return 2;
         }
+        if (arg == "--version") {
+            std::printf("vtx-modsim %s\n", VTX_VERSION);
+            return 2;
+        }
         if (arg == "--pace") {
             o.pace = true;
             continue;
         }
         if (arg != "--port" && arg != "--model" && arg != "--state" && arg != "--log" && arg != "--baud" &&
-            arg != "--fault")
+            arg != "--fault" && arg != "--unsolicited")
             return fail("unknown option");
         if (!value)
             return fail("missing value for");
@@ -121,6 +133,14 @@ int parse_options(int argc, char **argv, Options &o) {
             o.logFile = value;
         if (arg == "--fault" && !parse_fault(value, o.faults))
             return fail("unknown fault for");
+        if (arg == "--unsolicited") {
+            const std::string text = value;
+            const size_t colon = text.find(':');
+            if (colon == std::string::npos || colon + 1 >= text.size() ||
+                !to_int(text.substr(0, colon).c_str(), 10, 3600000, o.unsolicitedEveryMs))
+                return fail("--unsolicited takes MS:TEXT (MS from 10), not");
+            o.unsolicited = text.substr(colon + 1);
+        }
     }
     return 0;
 }

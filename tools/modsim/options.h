@@ -28,10 +28,13 @@ struct Options {
     std::string logFile;             // every received command line and transfer event, one a line
     bool pace = false;               // deliver and take bytes at the baud rate
     int baud = 115200;
+    int unsolicitedEveryMs = 0;      // send `unsolicited` as a line this often (0: never)
+    std::string unsolicited;
     Faults faults;
 };
 
-// Parses argv. Returns 0 to go on, 1 after printing an error, 2 after printing the help.
+// Parses argv. Returns 0 to go on, 1 after printing an error, 2 after printing the help or the
+// version.
 int parse_options(int argc, char **argv, Options &options);
 
 } // namespace modsim

@@ -1,6 +1,7 @@
 // pty_link.cpp - the stand-in's pseudo-terminal and its COMn link in the port directory.
 #include "pty_link.h"
 
+#include "ComPorts.h"
 #include "runtime/serial_port.h"
 
 #include <cerrno>
@@ -47,20 +48,16 @@ bool PtyLink::open(int port) {
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
-    const std::string directory = vtx::serial::port_directory();
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    const std::string link = directory + "/COM" + std::to_string(port);
-    struct stat info;
-    if (lstat(link.c_str(), &info) == 0) {
-        if (stat(link.c_str(), &info) == 0) {
-            std::fprintf(stderr, "vtx-modsim: %s is in use\n", link.c_str());
-            return false;
-        }
-        unlink(link.c_str());   // a stale link to a terminal that is gone
+    const std::string link = vtx::serial::port_directory() + "/COM" + std::to_string(port);
+    std::string why;
+    if (!vtxdevice::StandInMayTakeLink(port, why)) {
+        std::fprintf(stderr, "vtx-modsim: %s %s; end that or choose another --port\n", link.c_str(), why.c_str());
+        return false;
     }
-    if (symlink(terminal_.c_str(), link.c_str()) != 0) {
-        std::fprintf(stderr, "vtx-modsim: cannot create %s: %s\n", link.c_str(), std::strerror(errno));
+    // A stale link (left by a stand-in that was killed) is replaced in one step.
+    std::string error;
+    if (vtxdevice::LinkComPort(port, terminal_, true, error) == vtxdevice::LinkOutcome::Failed) {
+        std::fprintf(stderr, "vtx-modsim: %s\n", error.c_str());
         return false;
     }
     link_ = link;

@@ -1,10 +1,12 @@
 // cmd_device.cpp - `vtx device`: the module's script slots: status, activate, run, stop, delete.
 #include "command.h"
 #include "device_options.h"
+#include "json.h"
 
 #include "ATCommands.h"
 #include "VTX.h"
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -14,10 +16,13 @@ namespace {
 using namespace vtxdevice;
 
 const std::string kUsage = std::string(
-    "Usage: vtx device [-p N] [-b RATE] OPERATION\n"
+    "Usage: vtx device [-p N|PATH] [-b RATE] OPERATION\n"
     "\n"
     "Operations on the scripts in the module's two slots (0 and 1):\n"
-    "  status            the active script, whether it runs, whether it runs at start-up\n"
+    "  status [--json]   the active script, whether it runs, whether it runs at start-up; --json\n"
+    "                    prints one object: port (-p as given), device, activeSlot (0, 1 or null),\n"
+    "                    running, runAtStartup, oneByteStart (the model takes the one-byte\n"
+    "                    download start: TB61/TB62)\n"
     "  activate SLOT     make the script in SLOT the active script\n"
     "  run [--startup]   run the active script once, or set it to run at start-up\n"
     "  stop [--startup]  stop the running script, or stop it from running at start-up\n"
@@ -43,16 +48,7 @@ int fail(const std::string &message) {
     return kExitDeviceFailure;
 }
 
-// Opens the channel, with the probe or without it; false after printing the port failure.
-bool open_channel(const DeviceOptions &options, bool probe) {
-    const int16_t port = static_cast<int16_t>(options.port);
-    const int result = probe ? ATCommandCreate(port, options.baud) : ATCommandOpen(port, options.baud);
-    if (result != 0)
-        fail(DeviceNotRespondingText(port));
-    return result == 0;
-}
-
-int status() {
+int status(const DeviceOptions &options, bool json) {
     std::string slot;
     bool startup = false;
     ATCommand query = ATCommandBuild(true, "AT*E2APC?");
@@ -64,6 +60,18 @@ int status() {
     ATCommandDestroy();
     if (!known)
         return fail("Warning: Unable to get active script configuration");
+    if (json) {
+        JsonObject object;
+        object.add("port", options.argument()).add("device", options.label());
+        if (slot == "255")
+            object.null("activeSlot");
+        else
+            object.add("activeSlot", static_cast<int32_t>(std::atoi(slot.c_str())));
+        object.add("running", running).add("runAtStartup", startup).add("oneByteStart", SI_ModelFlag());
+        std::printf("%s\n", object.text().c_str());
+        std::fflush(stdout);
+        return kExitOk;
+    }
     FILE *out = stdout;
     std::fprintf(out, "Active Script: %s\n", slot == "255" ? "none" : slot.c_str());
     std::fprintf(out, "Running: %s\n", running ? "yes" : "no");
@@ -105,6 +113,7 @@ int run(const std::vector<std::string> &given) {
     if (!take_device_options(args, options, error))
         return usage_error(kCommand, error);
     const bool startup = take_flag(args, "--startup");
+    const bool json = take_flag(args, "--json");
     // Both spellings are taken out of the arguments, whichever is present.
     const bool longYes = take_flag(args, "--yes");
     const bool shortYes = take_flag(args, "-y");
@@ -125,14 +134,16 @@ int run(const std::vector<std::string> &given) {
         return usage_error(kCommand, "--startup belongs to run and stop");
     if (assumeYes && operation != "delete")
         return usage_error(kCommand, "--yes belongs to delete");
+    if (json && operation != "status")
+        return usage_error(kCommand, "--json belongs to status");
     if (operation == "delete" && !assumeYes && !isatty(STDIN_FILENO))
         return usage_error(kCommand, "delete asks for confirmation: give --yes when not on a terminal");
 
     // Stopping must work while the module is busy: it opens the channel without the probe.
-    if (!open_channel(options, operation != "stop"))
+    if (!open_device(options, operation != "stop"))
         return kExitDeviceFailure;
     if (operation == "status")
-        return status();
+        return status(options, json);
     if (operation == "delete")
         return remove_active(assumeYes);
 

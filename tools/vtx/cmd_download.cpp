@@ -1,15 +1,16 @@
-// cmd_download.cpp - `vtx download FILE`: moves a built script into a module slot, then
-// activates it and sets its run mode as asked.
+// cmd_download.cpp - `vtx download FILE`: checks a script, moves it into a module slot, then
+// activates it and sets its run mode as asked, through the download sequence the IDE uses.
 #include "command.h"
 #include "device_options.h"
-#include "engine_session.h"
 #include "script_input.h"
 
 #include "ATCommands.h"
+#include "DownloadSequence.h"
 #include "VTX.h"
-#include "vtx.h"
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,43 +21,49 @@ namespace {
 using namespace vtxdevice;
 
 const std::string kUsage = std::string(
-    "Usage: vtx download FILE [-p N] [-b RATE] [--slot 0|1] [--activate] [--run once|startup]\n"
+    "Usage: vtx download FILE [-p N|PATH] [-b RATE] [--slot 0|1] [--activate] [--run once|startup]\n"
     "\n"
-    "Measures the script FILE with the engine (a .sc source is built first), sends it to the module with XModem and\n"
-    "then, as asked, activates the slot and starts the script once or sets it to run at start-up\n"
-    "(--run implies --activate). Without --slot the script goes into the slot that is not active.\n"
-    "A progress bar is shown on standard error when it is a terminal.\n"
+    "Checks the script FILE as `vtx check` does (a .sc source is built first) and refuses it when\n"
+    "it has errors; then sends it to the module with XModem and, as asked, activates the slot and\n"
+    "starts the script once or sets it to run at start-up (--run implies --activate). Without\n"
+    "--slot the script goes into the slot that is not active. A script larger than a slot (" +
+    std::to_string(kModuleScriptBlocks) + " blocks\n"
+    "of 128 bytes) is refused before anything is sent. Ctrl-C cancels the transfer properly: the\n"
+    "module is told, and takes commands again at once.\n"
+    "\n"
+    "A started script runs on the module: its output goes wherever the module sends it (with the\n"
+    "stand-in vtx-modsim, to the stand-in's standard output), not to this tool.\n"
     "\n"
     "Options:\n") + kDevicePortHelp +
     "  --slot 0|1        the slot to write (default: the one that is not active)\n"
     "  --activate        make the new script the active script\n"
     "  --run once|startup  run it once, or set it to run at start-up\n"
+    "  --no-check        download the script without checking it first\n"
+    "  --progress        show the progress bar also when standard error is not a terminal\n"
     "  --release, --disable A[,B,C], -o OUT   build options for a .sc source (see vtx build)\n"
     "  --built-lines     report a script error at the built file's line, not the source's\n"
     "\n"
-    "Exit status: 0 success, 1 the script, the port or the module failed, 2 usage or file error.\n"
-    "The "
-    "library's own diagnostic lines go to standard error.\n";
+    "Exit status: 0 success, 1 the script, the port or the module failed, 2 usage or file error,\n"
+    "130 cancelled with Ctrl-C. The library's own diagnostic lines go to standard error.\n";
 
 int run(const std::vector<std::string> &args);
-const Command kCommand{"download", "download a built script into a slot of the module", kUsage.c_str(), run};
+const Command kCommand{"download", "check a script and download it into a slot of the module", kUsage.c_str(), run};
 CommandRegistration registration(kCommand);
 
-bool g_showProgress = false;
+volatile std::sig_atomic_t g_interrupts = 0;
 
-int32_t show_progress(int32_t count, int32_t index) {
-    if (!g_showProgress || count <= 0)
-        return 0;
-    const int done = index < 0 ? 0 : index;
-    const int width = 30;
-    const int filled = static_cast<int>(static_cast<long long>(done) * width / (count + 1));
-    std::fprintf(stderr, "\rBlock %4d of %d [%.*s%*s] %3d%%", done, count, filled,
-                 "##############################", width - filled, "", static_cast<int>(done * 100LL / (count + 1)));
-    std::fflush(stderr);
-    return 0;
+void on_interrupt(int) {
+    // The first Ctrl-C cancels at the next step (the transfer at its next packet); a second one
+    // ends the tool at once.
+    g_interrupts = g_interrupts + 1;
+    if (g_interrupts > 1) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    }
 }
 
 int fail(const std::string &message) {
+    flush_output();
     std::fprintf(stderr, "%s\n", message.c_str());
     return kExitDeviceFailure;
 }
@@ -65,6 +72,69 @@ void say(const std::string &message) {
     std::printf("%s\n", message.c_str());
     std::fflush(stdout);
 }
+
+// The progress bar: the packet being sent (block 0 is the header) of the script's blocks, and how
+// much is acknowledged. It reaches 100 % when the last packet was acknowledged.
+class ProgressBar {
+public:
+    explicit ProgressBar(bool shown) : shown_(shown) {}
+    void packet(int32_t count, int32_t index) {
+        if (!shown_ || count <= 0 || index < 0 || index == last_)
+            return;
+        last_ = index;
+        draw(count, index, index);
+    }
+    void finish(bool transferred) {
+        if (!shown_ || last_ < 0)
+            return;
+        if (transferred)
+            draw(count_, count_, count_ + 1);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    void draw(int32_t count, int32_t block, int32_t acknowledged) {
+        count_ = count;
+        const int width = 30;
+        const long long total = count + 1LL;   // the header and the script's blocks
+        const int filled = static_cast<int>(acknowledged * width / total);
+        std::fprintf(stderr, "\rBlock %4d of %d [%.*s%*s] %3d%%", block, count, filled, "##############################",
+                     width - filled, "", static_cast<int>(acknowledged * 100LL / total));
+        std::fflush(stderr);
+    }
+    bool shown_;
+    int32_t last_ = -1;
+    int32_t count_ = 0;
+};
+
+class CliDownloadHost : public DownloadHost {
+public:
+    explicit CliDownloadHost(ProgressBar &bar) : bar_(bar) {}
+    bool cancelled() const override { return g_interrupts > 0; }
+    bool confirm(const std::string &) override { return false; }
+    bool wait(int milliseconds) override {
+        for (int waited = 0; waited < milliseconds && !cancelled(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !cancelled();
+    }
+    bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) override {
+        EngineSession session(file);
+        if (!session.measure()) {
+            error = session.error() ? ErrorText(*session.error()) : session.failure();
+            return false;
+        }
+        parameters = session.parameters();
+        return true;
+    }
+    void status(const std::string &) override {}
+    void progress(int32_t count, int32_t index) override { bar_.packet(count, index); }
+    // No pause: the warning is printed at once.
+    void warning(const std::string &text) override { fail(text); }
+
+private:
+    ProgressBar &bar_;
+};
 
 int run(const std::vector<std::string> &given) {
     std::vector<std::string> args = given;
@@ -76,65 +146,74 @@ int run(const std::vector<std::string> &given) {
         !take_value(args, "--run", runMode, runGiven, error) || !take_build_options(args, build, error))
         return usage_error(kCommand, error);
     const bool activate = take_flag(args, "--activate") || runGiven;
+    const bool forceProgress = take_flag(args, "--progress");
     if (slotGiven && slot != "0" && slot != "1")
         return usage_error(kCommand, "the slot must be 0 or 1, not '" + slot + "'");
     if (runGiven && runMode != "once" && runMode != "startup")
         return usage_error(kCommand, "--run takes once or startup, not '" + runMode + "'");
-    if (args.size() != 1 || args.front().empty() || args.front()[0] == '-')
+    if (args.size() != 1 || args.front().empty() || (args.front()[0] == '-' && args.front() != "-"))
         return usage_error(kCommand, args.empty() ? "missing FILE" : "unexpected argument '" + args.back() + "'");
 
-    // A .sc source is built first; the engine measures the built file for the header block.
-    ScriptFile script = prepare_script(args.front(), build);
-    const std::string file = script.engineFile;
-    if (file.empty())
-        return kExitUsage;
-    EngineSession engine(std::move(script));
-    if (!engine.measure())
-        return engine.failure_code();
-    const ScriptParameters &parameters = engine.parameters();
+    int exitCode = kExitOk;
+    const ScriptFile script = prepare_script(args.front(), build, BuiltFilePlace::AnyWritable, exitCode);
+    if (script.engineFile.empty())
+        return exitCode;
+    std::error_code sizeUnknown;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(script.engineFile, sizeUnknown));
+    if (!sizeUnknown && !TooLargeText(bytes).empty())
+        return fail(TooLargeText(bytes));
+    if (!build.noCheck && !check_script(script))
+        return fail("vtx: " + script.name + " has errors; nothing was downloaded (--no-check downloads it anyway)");
 
-    const int16_t port = static_cast<int16_t>(options.port);
-    if (ATCommandCreate(port, options.baud) != 0)
-        return fail(DeviceNotRespondingText(port));
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+
+    // Without --slot the script goes into the slot that is not active; the query also tells the
+    // model, which decides how the transfer starts.
+    if (!open_device(options, true))
+        return kExitDeviceFailure;
     bool known = false;
     const std::vector<std::string> active = SI_GetActiveScript(known);
+    ATCommandDestroy();
     if (!slotGiven)
         slot.assign(1, known && active[1] == "0" ? '1' : '0');
-    const int32_t values[5] = {parameters.lines, parameters.constants, parameters.tokenBytes, parameters.keywords,
-                               parameters.identifiers};
-    g_showProgress = isatty(STDERR_FILENO);
-    SI_ATEchoEnable(false);
-    const int32_t result = DLL_SI_SerialDownload(file.c_str(), slot.c_str(), SI_ModelFlag() ? 1 : 0, values, show_progress);
-    SI_ATEchoEnable(true);
-    ATCommandDestroy();
-    if (g_showProgress)
-        std::fprintf(stderr, "\n");
-    if (result != 0)
-        return fail("Error Downloading Script AT Channel TimeOut");
+
+    DownloadRequest request;
+    request.settings.port = static_cast<int16_t>(options.port);
+    request.settings.baudRate = options.baud;
+    request.file = script.engineFile;
+    request.slot = slot;
+    request.activate = activate;
+    request.runMode = !runGiven ? RunMode::NotSelected : runMode == "startup" ? RunMode::AtStartup : RunMode::SingleShot;
+    request.check = false;   // checked above, with the errors at their place
+    request.passOnDiagnostics = false;   // a failure is told in words below
+    ProgressBar bar(forceProgress || isatty(STDERR_FILENO));
+    CliDownloadHost host(bar);
+    const DownloadOutcome outcome = RunDownloadSequence(request, host);
+    bar.finish(outcome.transferred);
+
+    if (!outcome.transferred) {
+        if (g_interrupts > 0) {
+            fail("vtx: download cancelled (Ctrl-C). " + (outcome.failure.empty() ? "Nothing was sent." : outcome.failure));
+            return kExitInterrupted;
+        }
+        return fail(outcome.message.empty() ? DownloadFailedText() : outcome.message);
+    }
     say("Script downloaded into slot " + slot);
-    if (!activate)
-        return kExitOk;
-
-    if (ATCommandCreate(port, options.baud) != 0)
-        return fail(DeviceNotRespondingText(port));
-    const bool activated = SI_ScriptActivate(slot);
-    ATCommandDestroy();
-    if (!activated)
-        return fail("Warning: Unable to Activate Script (Aborting)");
-    say("Script In Slot: " + slot + " Activated");
-    if (!runGiven)
-        return kExitOk;
-
-    const bool startup = runMode == "startup";
-    std::this_thread::sleep_for(std::chrono::seconds(1));   // the module settles after the activation
-    if (ATCommandCreate(port, options.baud) != 0)
-        return fail(DeviceNotRespondingText(port));
-    const bool running = SI_InterpretEmbedded(startup);
-    ATCommandDestroy();
-    if (!running)
-        return fail(startup ? "Warning: Unable to set Script Run at Startup (Aborting)"
-                            : "Warning: Unable to Run Script (Aborting)");
-    say(startup ? "Running Embedded Script From Startup" : "Running Embedded Script");
+    if (outcome.activated)
+        say("Script In Slot: " + slot + " Activated");
+    if (outcome.ran)
+        say(request.runMode == RunMode::AtStartup ? "Running Embedded Script From Startup" : "Running Embedded Script");
+    if (g_interrupts > 0) {
+        fail("vtx: interrupted (Ctrl-C) after the transfer; the script is in slot " + slot);
+        return kExitInterrupted;
+    }
+    if (!outcome.message.empty())
+        return fail(outcome.message);
+    if ((activate && !outcome.activated) || (runGiven && !outcome.ran))
+        return kExitDeviceFailure;
     return kExitOk;
 }
 

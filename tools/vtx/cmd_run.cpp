@@ -1,7 +1,10 @@
 // cmd_run.cpp - `vtx run FILE`: measure, load and interpret a script.
 #include "command.h"
-#include "engine_session.h"
 #include "script_input.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 
 namespace vtxcli {
 namespace {
@@ -10,24 +13,58 @@ const char kUsage[] =
     "Usage: vtx run [--release] [--disable A,B,C] [--built-lines] FILE\n"
     "\n"
     "Measures, loads and runs the script FILE; its prtf output goes to standard output as it is\n"
-    "produced. A .sc source is built first (Debug keeps every debug statement class, --release\n"
-    "drops them all, --disable drops the named classes). Ctrl-C stops the script.\n"
+    "produced. FILE - reads the script from standard input. A .sc source is built first (Debug\n"
+    "keeps every debug statement class, --release drops them all, --disable drops the named\n"
+    "classes); when its folder cannot be written, the built file goes to a temporary folder.\n"
+    "Ctrl-C stops the script (a second Ctrl-C ends the tool at once).\n"
     "\n"
-    "A script error is reported on standard error as FILE:LINE: error N: meaning, at the line of\n"
-    "the source FILE; --built-lines names the built file the engine read and its line instead.\n"
-    "Exit status: 0 success, 1 script error, 2 usage or file error.\n";
+    "A script error is reported on standard error as FILE:LINE:COLUMN: error N: meaning, at the\n"
+    "place in the source FILE, followed by that line with a marker under the place; --built-lines\n"
+    "names the built file the engine read and its line instead.\n"
+    "Exit status: 0 success, 1 script error, 2 usage or file error, 130 stopped by Ctrl-C.\n";
 
 extern const Command kRun;
+
+std::atomic<vtxdevice::EngineSession *> g_running{nullptr};
+volatile std::sig_atomic_t g_interrupts = 0;
+
+void on_interrupt(int) {
+    // The first Ctrl-C asks the script to stop; a second one ends the tool.
+    g_interrupts = g_interrupts + 1;
+    vtxdevice::EngineSession *session = g_running.load();
+    if (g_interrupts > 1 || !session) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+        return;
+    }
+    session->stop();   // touches only atomics
+}
 
 int run(const std::vector<std::string> &argsIn) {
     int exitCode = kExitOk;
     ScriptFile script = script_argument(kRun, argsIn, exitCode);
     if (script.engineFile.empty())
         return exitCode;
-    EngineSession session(std::move(script));
-    if (!session.measure() || !session.load(print_output) || !session.run())
-        return session.failure_code();
-    return kExitOk;
+    vtxdevice::EngineSession session(script.engineFile);
+    session.setOutputHandler([](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    });
+    if (!session.prepare())
+        return report_session_failure(script, session);
+    struct sigaction action {}, previous {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous);
+    g_running = &session;
+    const bool ran = session.interpret();
+    g_running = nullptr;
+    sigaction(SIGINT, &previous, nullptr);
+    std::fflush(stdout);
+    if (ran)
+        return g_interrupts > 0 ? kExitInterrupted : kExitOk;
+    const int code = report_session_failure(script, session);
+    return g_interrupts > 0 ? kExitInterrupted : code;
 }
 
 const Command kRun{"run", "run a script and show its output", kUsage, run};

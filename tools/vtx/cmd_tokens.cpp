@@ -1,10 +1,9 @@
 // cmd_tokens.cpp - `vtx tokens FILE`: the token stream of a loaded script.
 #include "command.h"
-#include "engine_session.h"
+#include "device_options.h"
 #include "script_input.h"
 #include "token_listing.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace vtxcli {
@@ -13,36 +12,33 @@ namespace {
 const char kUsage[] =
     "Usage: vtx tokens [--raw] [--release] [--disable A,B,C] [--built-lines] FILE\n"
     "\n"
-    "Loads the script FILE (a .sc source is built first) and prints its token stream, one token a\n"
-    "line with the source line it came from; --raw prints the bytes of the token buffer instead\n"
-    "(offset, hexadecimal, characters), padding included. The script is not run. The lines listed\n"
-    "are those of the built file; a script error is reported at the source's line (with\n"
-    "--built-lines at the built file's).\n"
+    "Loads the script FILE (a .sc source is built first; - reads standard input) and prints its\n"
+    "token stream, one token a line with the line of the source it came from; --raw prints the\n"
+    "bytes of the token buffer instead (offset, hexadecimal, characters), padding included. The\n"
+    "script is not run. With --built-lines the lines are those of the built file. A script error\n"
+    "is reported at its place in the source (with --built-lines in the built file).\n"
     "Exit status: 0 success, 1 script error, 2 usage or file error.\n";
 
 extern const Command kTokens;
 
 int tokens(const std::vector<std::string> &argsIn) {
     std::vector<std::string> args = argsIn;
-    auto raw = std::find(args.begin(), args.end(), "--raw");
-    const bool rawBytes = raw != args.end();
-    if (rawBytes)
-        args.erase(raw);
+    const bool rawBytes = take_flag(args, "--raw");
     int exitCode = kExitOk;
     ScriptFile script = script_argument(kTokens, args, exitCode);
     if (script.engineFile.empty())
         return exitCode;
-    EngineSession session(std::move(script));
-    if (!session.measure() || !session.load(nullptr))
-        return session.failure_code();
-    uint8_t *buffer = nullptr;
-    int32_t length = 0;
-    if (DLL_SI_GetTokenBuffer(session.interpreter(), &buffer, &length) != 0)
-        return kExitScriptError;
-    if (rawBytes)
-        print_hex_dump(stdout, buffer, length);
-    else
-        print_token_list(stdout, buffer, length);
+    vtxdevice::EngineSession session(script.engineFile);
+    std::vector<uint8_t> buffer;
+    if (!session.prepare() || !session.tokenBuffer(buffer))
+        return report_session_failure(script, session);
+    if (rawBytes) {
+        print_hex_dump(stdout, buffer.data(), static_cast<int32_t>(buffer.size()));
+        return kExitOk;
+    }
+    const bool builtLines = script.builtLines;
+    print_token_list(stdout, buffer.data(), static_cast<int32_t>(buffer.size()),
+                     [&session, builtLines](int32_t line) { return builtLines ? line : session.sourceLine(line); });
     return kExitOk;
 }
 

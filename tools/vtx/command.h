@@ -17,7 +17,7 @@ struct Command {
 };
 
 // Exit codes of the tool.
-enum ExitCode { kExitOk = 0, kExitScriptError = 1, kExitUsage = 2 };
+enum ExitCode { kExitOk = 0, kExitScriptError = 1, kExitUsage = 2, kExitInterrupted = 130 };
 
 struct CommandRegistration {
     explicit CommandRegistration(const Command &command);
@@ -31,8 +31,13 @@ bool wants_help(const std::vector<std::string> &args);
 // Prints "vtx NAME: MESSAGE" and the usage hint to standard error; returns kExitUsage.
 int usage_error(const Command &command, const std::string &message);
 
-// The library's diagnostic lines (serial set-up, download and build messages) go to standard
-// error, so that standard output carries only what a command produces; main installs this handler.
-void print_library_diagnostic(const char *line);
+// Writes standard output out before a line goes to standard error, so that the two keep their
+// order on a terminal.
+void flush_output();
+
+// Rewrites the option forms every command accepts into the separate form the commands parse:
+// "--opt=value" becomes "--opt" "value" and "-pN" becomes "-p" "N" (for the short options that
+// take a value: -p, -b, -t, -o). Arguments after "--" are left as they are.
+std::vector<std::string> split_option_forms(const std::vector<std::string> &args);
 
 } // namespace vtxcli

@@ -1,21 +1,26 @@
-// script_input.cpp - build options on the command line and building a source before use.
+// script_input.cpp - build options on the command line, building a source before use, and
+// reporting script errors at their place.
 #include "script_input.h"
 
 #include "command.h"
 
-#include "vtx.h"
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vtxcli {
 namespace {
+
+namespace fs = std::filesystem;
 
 bool ends_with(const std::string &text, const std::string &tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -49,7 +54,107 @@ bool parse_classes(const std::string &list, BuildOptions &options, std::string &
 // The flag handed to the library: exactly 1 keeps the class, 0 drops it.
 int32_t keep_flag(bool release, bool disabled) { return release || disabled ? 0 : 1; }
 
+void say_error(const std::string &message) {
+    flush_output();
+    std::fprintf(stderr, "vtx: %s\n", message.c_str());
+}
+
+// Reads a whole file or standard input; false with the reason.
+bool read_input(const std::string &path, std::string &text, std::string &why) {
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        why = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        why = path + " is a folder, not a script file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        why = "cannot read " + path;
+        return false;
+    }
+    text = content.str();
+    return true;
+}
+
+// Script files are text: a zero byte means a program, a picture or an archive was named.
+bool looks_binary(const std::string &text) { return text.find('\0') != std::string::npos; }
+
+// The folder a built file goes into, for a message: "." for a bare name.
+std::string folder_of(const std::string &file) {
+    const fs::path parent = fs::path(file).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// Builds `text` into `built`; false with the build's reason.
+bool build_into(const std::string &text, const std::string &built, const BuildOptions &options,
+                vtxdevice::BuildResult &result) {
+    const vtxdevice::KeepFlags flags{keep_flag(options.release, options.disableA),
+                                     keep_flag(options.release, options.disableB),
+                                     keep_flag(options.release, options.disableC)};
+    result = vtxdevice::BuildScript(text, built, flags);
+    return result.ok;
+}
+
+// The lines errors of `script` are shown in, read on first use.
+const TextLines &shown_lines(const ScriptFile &script) {
+    if (!script.shownLines) {
+        if (script.built && script.builtLines) {
+            std::ifstream in(script.engineFile, std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            script.shownLines = std::make_shared<const TextLines>(content.str());
+        } else {
+            script.shownLines = std::make_shared<const TextLines>(script.text);
+        }
+    }
+    return *script.shownLines;
+}
+
 } // namespace
+
+TextLines::TextLines(std::string content) : text(std::move(content)) {
+    for (size_t at = 0; at < text.size();) {
+        starts.push_back(at);
+        const size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+}
+
+std::string TextLines::line(int32_t number) const {
+    if (number < 1 || number > count())
+        return "";
+    const size_t start = starts[static_cast<size_t>(number - 1)];
+    size_t end = number < count() ? starts[static_cast<size_t>(number)] - 1 : text.size();
+    if (end > start && text[end - 1] == '\r')
+        --end;
+    return text.substr(start, end - start);
+}
+
+TemporaryFolder::TemporaryFolder(const std::string &prefix) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty())
+        fs::remove_all(path_, ignored);
+}
 
 bool take_build_options(std::vector<std::string> &args, BuildOptions &options, std::string &error) {
     std::vector<std::string> rest;
@@ -57,22 +162,18 @@ bool take_build_options(std::vector<std::string> &args, BuildOptions &options, s
         const std::string &arg = args[i];
         if (arg == "--release") {
             options.release = true;
-        } else if (arg == "--disable" || arg.rfind("--disable=", 0) == 0) {
-            std::string list;
-            if (arg == "--disable") {
-                if (i + 1 >= args.size()) {
-                    error = "--disable needs a list of classes (A, B, C)";
-                    return false;
-                }
-                list = args[++i];
-            } else {
-                list = arg.substr(std::strlen("--disable="));
+        } else if (arg == "--disable") {
+            if (i + 1 >= args.size()) {
+                error = "--disable needs a list of classes (A, B, C)";
+                return false;
             }
-            if (!parse_classes(list, options, error))
+            if (!parse_classes(args[++i], options, error))
                 return false;
         } else if (arg == "--built-lines") {
             options.builtLines = true;
-        } else if (arg == "-o") {
+        } else if (arg == "--no-check") {
+            options.noCheck = true;
+        } else if (arg == "-o" || arg == "--output") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = "-o needs the name of the built file";
                 return false;
@@ -86,90 +187,167 @@ bool take_build_options(std::vector<std::string> &args, BuildOptions &options, s
     return true;
 }
 
-std::string built_name(const std::string &path, const BuildOptions &options) {
-    return options.output.empty() ? path + "ir" : options.output;
-}
-
-std::string ScriptFile::location(int32_t line) const {
-    if (line >= 1 && static_cast<size_t>(line) <= sourceLines.size())
-        return source + ":" + std::to_string(sourceLines[static_cast<size_t>(line) - 1]);
-    return engineFile + ":" + std::to_string(line);
-}
-
-bool build_file(const std::string &source, const std::string &built, const BuildOptions &options,
-                std::vector<int32_t> *sourceLines) {
-    std::error_code ignored;
-    const auto sourcePath = std::filesystem::weakly_canonical(source, ignored);
-    if (!sourcePath.empty() && sourcePath == std::filesystem::weakly_canonical(built, ignored)) {
-        std::fprintf(stderr, "vtx: the built file would replace its source %s\n", source.c_str());
-        return false;
-    }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vtx: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
-    if (in.bad()) {
-        std::fprintf(stderr, "vtx: cannot read %s\n", source.c_str());
-        return false;
-    }
-    if (text.empty()) {
-        std::fprintf(stderr, "vtx: %s is empty; there is nothing to build\n", source.c_str());
-        return false;
-    }
-    if (text.size() > INT_MAX) {
-        std::fprintf(stderr, "vtx: %s is too large to build\n", source.c_str());
-        return false;
-    }
-    // The built file never has more lines than the source: one map entry per line feed, plus one.
-    std::vector<int32_t> lines(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    int32_t lineCount = 0;
-    const int32_t result = VTX_CreateBuildScriptLines(
-        text.data(), static_cast<int32_t>(text.size()), built.c_str(), keep_flag(options.release, options.disableA),
-        keep_flag(options.release, options.disableB), keep_flag(options.release, options.disableC), lines.data(),
-        static_cast<int32_t>(lines.size()), &lineCount);
-    if (result == 0 && sourceLines) {
-        lines.resize(static_cast<size_t>(lineCount));
-        *sourceLines = std::move(lines);
-    }
-    if (result != 0) {
-        std::fprintf(stderr, "vtx: cannot build %s into %s\n", source.c_str(), built.c_str());
-        return false;
-    }
-    return true;
-}
-
-ScriptFile prepare_script(const std::string &path, const BuildOptions &options) {
+ScriptFile prepare_script(const std::string &path, const BuildOptions &options, BuiltFilePlace place, int &exitCode) {
     ScriptFile script;
-    script.source = path;
-    if (!ends_with(path, ".sc")) {
-        script.engineFile = path;
+    script.name = path == "-" ? "<stdin>" : path;
+    script.builtLines = options.builtLines;
+    exitCode = kExitUsage;
+    std::string why;
+    if (!read_input(path, script.text, why)) {
+        say_error(why);
         return script;
     }
-    const std::string built = built_name(path, options);
-    if (build_file(path, built, options, options.builtLines ? nullptr : &script.sourceLines))
-        script.engineFile = built;
+    if (looks_binary(script.text)) {
+        say_error(script.name + " is a binary file, not a script (it holds zero bytes)");
+        return script;
+    }
+    const bool source = path == "-" || ends_with(path, ".sc");
+    if (!source) {
+        if (script.text.empty()) {
+            say_error(script.name + " is empty; there is no script in it");
+            return script;
+        }
+        script.engineFile = path;
+        exitCode = kExitOk;
+        return script;
+    }
+    if (script.text.empty()) {
+        say_error(script.name + " is empty; there is nothing to build");
+        return script;
+    }
+    std::string built = !options.output.empty() ? options.output : path == "-" ? "" : path + "ir";
+    if (!options.output.empty()) {
+        std::error_code ignored;
+        const std::string folder = folder_of(built);
+        if (!fs::is_directory(folder, ignored)) {
+            say_error("cannot write the built file " + built + ": the folder " + folder + " does not exist");
+            return script;
+        }
+        const auto sourcePath = fs::weakly_canonical(path, ignored);
+        if (path != "-" && !sourcePath.empty() && sourcePath == fs::weakly_canonical(built, ignored)) {
+            say_error("the built file would replace its source " + path);
+            return script;
+        }
+    }
+    vtxdevice::BuildResult result;
+    if (built.empty() || !build_into(script.text, built, options, result)) {
+        // Standard input, or a source folder that cannot be written: the built file goes to a
+        // folder of this run (not for `build`, whose point is the file beside the source).
+        if (built.empty() && place == BuiltFilePlace::BesideSource) {
+            say_error("a script from standard input needs -o OUT for its built file");
+            return script;
+        }
+        if (!built.empty() && (place == BuiltFilePlace::BesideSource || !options.output.empty())) {
+            say_error("cannot build " + script.name + " into " + built + ": " + result.message);
+            return script;
+        }
+        script.temporary = std::make_shared<TemporaryFolder>("vtx-build-");
+        const std::string name = path == "-" ? "stdin.scir" : fs::path(path).filename().string() + "ir";
+        const std::string elsewhere = script.temporary->path() + "/" + name;
+        if (!built.empty()) {
+            flush_output();
+            std::fprintf(stderr, "vtx: note: cannot write %s (%s); built into %s for this run\n", built.c_str(),
+                         result.message.c_str(), elsewhere.c_str());
+        }
+        if (script.temporary->path().empty() || !build_into(script.text, elsewhere, options, result)) {
+            say_error("cannot build " + script.name + ": " + result.message);
+            return script;
+        }
+        built = elsewhere;
+    }
+    for (int32_t line : result.droppedLines) {
+        flush_output();
+        std::fprintf(stderr, "%s:%d: warning: %s\n", script.name.c_str(), line, vtxdevice::DroppedBytesWarning().c_str());
+    }
+    script.engineFile = built;
+    script.built = true;
+    script.droppedLines = result.droppedLines;
+    exitCode = kExitOk;
     return script;
 }
 
-ScriptFile script_argument(const Command &command, std::vector<std::string> args, int &exitCode) {
+ScriptFile script_argument(const Command &command, std::vector<std::string> args, int &exitCode,
+                           BuildOptions *optionsOut) {
     BuildOptions build;
     std::string error;
     if (!take_build_options(args, build, error)) {
         exitCode = usage_error(command, error);
         return {};
     }
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        exitCode = usage_error(command, args.empty() ? "a script file is required" : "expected one script file");
+    if (args.size() != 1 || args[0].empty() || (args[0][0] == '-' && args[0] != "-")) {
+        exitCode = usage_error(command, args.empty()            ? "a script file is required"
+                                        : args[0][0] == '-'     ? "unknown option '" + args[0] + "'"
+                                                                : "expected one script file");
         return {};
     }
-    ScriptFile script = prepare_script(args[0], build);
-    if (script.engineFile.empty())
-        exitCode = kExitUsage;
-    return script;
+    if (optionsOut)
+        *optionsOut = build;
+    return prepare_script(args[0], build, BuiltFilePlace::AnyWritable, exitCode);
+}
+
+int32_t reported_line(const ScriptFile &script, const vtxdevice::ScriptError &error) {
+    const int32_t line = script.built && script.builtLines ? error.builtLine : error.line;
+    // An error found at the end of the script (a missing main) stands after the last line end:
+    // it is reported at the last line there is.
+    const int32_t lines = shown_lines(script).count();
+    return lines > 0 ? std::min(line, lines) : line;
+}
+
+int32_t reported_column(const ScriptFile &script, const vtxdevice::ScriptError &error) {
+    return script.built && script.builtLines ? error.builtColumn : error.column;
+}
+
+void print_script_error(const ScriptFile &script, const vtxdevice::ScriptError &error) {
+    const bool atBuiltFile = script.built && script.builtLines;
+    vtxdevice::ScriptError shown = error;
+    shown.line = reported_line(script, error);
+    shown.column = reported_column(script, error);
+    flush_output();
+    std::fprintf(stderr, "%s\n", vtxdevice::DescribeScriptError(atBuiltFile ? script.engineFile : script.name, shown).c_str());
+    const TextLines &lines = shown_lines(script);
+    if (shown.column <= 0 || shown.line < 1 || shown.line > lines.count())
+        return;
+    const std::string line = lines.line(shown.line);
+    // The marker under the place: tabs as tabs, every other character (a UTF-8 sequence counts
+    // once) as a blank, so that it lines up on a terminal.
+    std::string marker;
+    for (size_t i = 0; i + 1 < static_cast<size_t>(shown.column) && i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\t')
+            marker += '\t';
+        else if ((c & 0xC0) != 0x80)
+            marker += ' ';
+    }
+    const std::string number = std::to_string(shown.line);
+    std::fprintf(stderr, " %s | %s\n %s | %s^\n", number.c_str(), line.c_str(), std::string(number.size(), ' ').c_str(),
+                 marker.c_str());
+}
+
+bool check_script(const ScriptFile &script, std::vector<vtxdevice::ScriptError> *errorsOut) {
+    const vtxdevice::CheckResult result = vtxdevice::CheckScript(script.engineFile);
+    for (const vtxdevice::ScriptError &error : result.errors)
+        print_script_error(script, error);
+    if (!result.failure.empty()) {
+        flush_output();
+        std::fprintf(stderr, "vtx: %s\n", result.failure.c_str());
+    }
+    if (errorsOut)
+        *errorsOut = result.errors;
+    return result.ok;
+}
+
+} // namespace vtxcli
+
+namespace vtxcli {
+
+int report_session_failure(const ScriptFile &script, const vtxdevice::EngineSession &session) {
+    if (session.error()) {
+        print_script_error(script, *session.error());
+        return kExitScriptError;
+    }
+    flush_output();
+    std::fprintf(stderr, "vtx: %s: %s\n", script.name.c_str(), session.failure().c_str());
+    return session.failure().rfind("cannot read", 0) == 0 ? kExitUsage : kExitScriptError;
 }
 
 } // namespace vtxcli

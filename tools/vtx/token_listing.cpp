@@ -1,3 +1,4 @@
+// token_listing.cpp - the token stream decoded for reading.
 #include "token_listing.h"
 
 #include "engine/nibble.h"
@@ -48,7 +49,8 @@ std::string quoted(const uint8_t *p, const uint8_t *end) {
 
 } // namespace
 
-void print_token_list(FILE *out, const uint8_t *stream, int32_t length) {
+void print_token_list(FILE *out, const uint8_t *stream, int32_t length,
+                      const std::function<int32_t(int32_t builtLine)> &sourceLine) {
     std::fprintf(out, "%5s %6s  %-4s %s\n", "LINE", "OFFSET", "CODE", "TOKEN");
     int line = 1;
     const uint8_t *end = stream + length;
@@ -79,7 +81,7 @@ void print_token_list(FILE *out, const uint8_t *stream, int32_t length) {
         } else {
             shown = std::string(1, printable);
         }
-        std::fprintf(out, "%5d %6ld  %02X %c %s\n", line, offset, code, printable, shown.c_str());
+        std::fprintf(out, "%5d %6ld  %02X %c %s\n", sourceLine(line), offset, code, printable, shown.c_str());
         if (code == vtx::tok::kEnd) {
             std::fprintf(out, "%5s %6ld  padding, %ld bytes\n", "", static_cast<long>(p + 1 - stream),
                          static_cast<long>(end - p - 1));

@@ -158,14 +158,25 @@ bool LocalRun::CreateBuildScript(Form_Script *script) {
     const QByteArray text = script->text().toUtf8();
     const vtxdevice::BuildResult result =
         vtxdevice::BuildScript(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), built, flags);
-    if (result.ok)
+    m_buildWarnings.clear();
+    if (result.ok) {
+        const QString warning = QString::fromStdString(vtxdevice::DroppedBytesWarning());
+        for (const int32_t line : result.droppedLines)
+            m_buildWarnings << QStringLiteral("%1:%2: warning: %3").arg(scriptName(script)).arg(line).arg(warning);
+        showBuildWarnings();
         return true;
+    }
     OutputWindow *output = m_main->outputWindow();
     output->clearOutput();
     output->appendLine(QStringLiteral("%1: the build into %2 failed: %3")
                            .arg(scriptName(script), builtName, QString::fromStdString(result.message)));
     m_main->statusBar()->showMessage(QStringLiteral("%1 was not built").arg(scriptName(script)), kStatusMessageMs);
     return false;
+}
+
+void LocalRun::showBuildWarnings() {
+    for (const QString &warning : m_buildWarnings)
+        m_main->outputWindow()->appendLine(warning);
 }
 
 Form_Script *LocalRun::saveAndBuild() {
@@ -198,6 +209,7 @@ void LocalRun::VTX_InterpretLocal(Form_Script *script) {
     if (!script || m_runner->isActive() || m_main->isBusy())
         return;
     m_main->outputWindow()->clearOutput();
+    showBuildWarnings();
     m_runScript = script;
     m_runName = scriptName(script);
     m_main->beginBusy(QStringLiteral("Running %1").arg(m_runName), [this] { VTX_InterpretLocalStop(); });
@@ -271,6 +283,7 @@ void LocalRun::VTX_InterpTokenMemory(Form_Script *script) {
     if (!script)
         return;
     m_main->outputWindow()->clearOutput();
+    showBuildWarnings();
     const QPointer<Form_Script> target = script;
     const QString name = scriptName(script);
     inspect(script->tag(), this, [this, target, name](const EngineResult &result) {

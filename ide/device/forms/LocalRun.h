@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -81,6 +82,9 @@ private:
     Form_Script *scriptNamed(const QString &name) const;
     static QString scriptName(const Form_Script *script);
 
+    // Shows the warnings of the last build (lines that lost characters from 0x80 up).
+    void showBuildWarnings();
+
     Form_VTXMain *m_main;
     EngineRunner *m_runner;
     QTimer *tmrRestartScript;
@@ -92,4 +96,5 @@ private:
     QList<PendingInspection> m_pending;
     PendingInspection m_inspecting;
     qint32 m_availableStackSize = 0;
+    QStringList m_buildWarnings;   // of the last build, shown again when a command clears the output
 };

@@ -1,0 +1,112 @@
+// error_detail.cpp - the place and subject of the last script error.
+#include "error_detail.h"
+
+#include "engine_state.h"
+#include "interpreter.h"
+#include "nibble.h"
+#include "scanner.h"
+#include "script_error.h"
+#include "tokens.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vtx {
+
+namespace {
+
+// One host thread calls the engine (engine_state.h); the detail is library-wide like the line.
+VtxErrorDetail g_detail{0, 0, -1, 0, {}};
+char g_subject[sizeof g_detail.token] = {};
+
+void set_token(char (&to)[sizeof g_detail.token], std::string_view text) {
+    const size_t n = std::min(text.size(), sizeof to - 1);
+    if (n > 0)
+        std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+// The spelling of a token code without text of its own: its keyword or operator, else its byte.
+std::string code_spelling(uint8_t code) {
+    for (const tok::NameEntry &k : tok::kKeywords)
+        if (k.code == code && code != tok::kLine && k.text[0])
+            return k.text;
+    for (const tok::NameEntry &o : tok::kOperators)
+        if (o.code == code && o.text[0])
+            return o.text;
+    return std::string(1, static_cast<char>(code));
+}
+
+} // namespace
+
+int64_t TokenOrigins::find(uint32_t streamPosition) const {
+    auto after = std::upper_bound(entries_.begin(), entries_.end(), streamPosition,
+                                  [](uint32_t position, const auto &entry) { return position < entry.first; });
+    if (after == entries_.begin())
+        return -1;
+    return std::prev(after)->second;
+}
+
+void note_error_at(int32_t code, int64_t offset, int32_t flags, std::string_view token) {
+    const bool subject = g_subject[0] != '\0';
+    g_detail.number = code;
+    g_detail.offset = !subject && offset >= 0 && offset <= INT32_MAX ? static_cast<int32_t>(offset) : -1;
+    g_detail.flags = flags;
+    set_token(g_detail.token, subject ? std::string_view(g_subject) : token);
+    g_subject[0] = '\0';
+}
+
+void note_scanner_error(const Scanner &scanner, int32_t code) { note_error_at(code, scanner.token_start(), 0, {}); }
+
+void note_error_subject(std::string_view name) { set_token(g_subject, name); }
+
+// An undeclared name is marked at its identifier; a missing token at the token found instead, or
+// after the last token of its line when the token found starts a later line (a missing ';').
+void Interpreter::note_error_detail(int32_t code) {
+    const bool missing = code == kErrMissingToken && errorAt_ != UINT32_MAX;
+    const uint32_t marked = std::min({errorAt_ != UINT32_MAX ? errorAt_ : cursor_, tokenEnd_, size_});
+    if (!missing) {
+        std::string subject;
+        if (code == kErrUndeclared && marked < tokenEnd_ && block_[marked] == tok::kIdentifier)
+            subject = text_at(marked + 1);
+        note_error_at(code, origins_.find(marked), 0, subject);
+        return;
+    }
+    const uint32_t found = std::min(cursor_, tokenEnd_);
+    const uint8_t code16 = byte_at(found);
+    std::string spelling;
+    int32_t flags = 0;
+    if (code16 == tok::kEnd)
+        flags |= VTX_DETAIL_AT_END;
+    else if (code16 == tok::kIdentifier)
+        spelling = text_at(found + 1);
+    else if (code16 == tok::kString)
+        spelling = "\"" + std::string(text_at(found + 1)) + "\"";
+    else if (code16 == tok::kConstant) {
+        const std::string_view nibbles = text_at(found + 1);
+        const auto *p = reinterpret_cast<const uint8_t *>(nibbles.data());
+        spelling = std::to_string(static_cast<int32_t>(nibble_decode(p, p + nibbles.size())));
+    } else
+        spelling = code_spelling(code16);
+    // A line marker between the token before and the token found: the missing token belongs at
+    // the end of the earlier line.
+    bool laterLine = false;
+    for (uint32_t at = marked; at < found && !laterLine;) {
+        laterLine = block_[at] == tok::kLine;
+        at = tok::has_text(block_[at]) ? text_end(at + 1) : at + 1;
+    }
+    if (laterLine)
+        flags |= VTX_DETAIL_AFTER_LINE;
+    note_error_at(code, origins_.find(laterLine ? marked : found), flags, spelling);
+}
+
+} // namespace vtx
+
+extern "C" VTX_API int32_t VTX_GetErrorDetail(VtxErrorDetail *detail) {
+    if (!detail)
+        return 11;
+    *detail = vtx::g_detail;
+    detail->line = vtx::engine().errorLine;
+    return 0;
+}

@@ -1,0 +1,40 @@
+// error_detail.h - what a script error is about: the place in the script file where it is marked
+// and, for an undeclared name or a missing token, the name or the token found.
+//
+// A load remembers where each token of the stream starts in the script file (TokenOrigins). When
+// an operation ends with a script error, the export that reports it records the detail from the
+// position the error was raised at; VTX_GetErrorDetail hands it to the host.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vtx {
+
+class Scanner;
+
+// The source offset of every token of a loaded stream, in stream order.
+class TokenOrigins {
+public:
+    void clear() { entries_.clear(); }
+    void add(uint32_t streamPosition, uint32_t sourceOffset) { entries_.emplace_back(streamPosition, sourceOffset); }
+    // The source offset of the token that starts at or last before `streamPosition`; -1 when none.
+    int64_t find(uint32_t streamPosition) const;
+
+private:
+    std::vector<std::pair<uint32_t, uint32_t>> entries_;
+};
+
+// Records the detail of an error found by the scanner (measuring pass, token stream): marked at
+// the start of the word it was reading.
+void note_scanner_error(const Scanner &scanner, int32_t code);
+
+// Names the subject of the next error, which then has no place in the file (a missing main).
+void note_error_subject(std::string_view name);
+
+// Records a detail found at a stream position (used by Interpreter::note_error_detail).
+void note_error_at(int32_t code, int64_t offset, int32_t flags, std::string_view token);
+
+} // namespace vtx
