@@ -155,6 +155,16 @@ TEST_F(EngineSessionTest, ErrorCarriesItsLineAndTheLibrarysMeaning) {
     EXPECT_EQ(session.error()->meaning, meaning);
 }
 
+TEST_F(EngineSessionTest, AnErrorOnTheLastBuiltLineHasItsSourceLine) {
+    // The comment's line feeds are not in the built file: its last line, built line 2, is source line 4.
+    EngineSession session(built("last.sc", "/* a\nb\nc */\nmain() { int a; a = 0; prtf(\"%d\", 1 / a); }"));
+    ASSERT_TRUE(session.prepare());
+    EXPECT_FALSE(session.interpret());
+    ASSERT_TRUE(session.error());
+    EXPECT_EQ(session.error()->number, 20);
+    EXPECT_EQ(session.error()->line, 4);
+}
+
 TEST_F(EngineSessionTest, OutputReachesTheHandlerInOrderAndStopWorksFromAnotherThread) {
     EngineSession session(
         built("loop.sc", "main()\n{\n  int i;\n  for (i = 0; i < 3; i++)\n    prtf(\"line %d\\n\", i);\n  while (1) ;\n}\n"));
