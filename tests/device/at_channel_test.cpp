@@ -3,6 +3,7 @@
 #include "device_fixture.h"
 
 #include "runtime/at_channel.h"
+#include "runtime/com_errors.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +58,9 @@ TEST_F(AtChannel, ProbeWithEchoOnKeepsPrintableReply) {
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.text, "ATOK");
     EXPECT_EQ(r.capacity, 4);
+    r = send("AT\r", 0, 4);          // the reply fills the capacity exactly
+    EXPECT_EQ(r.text, "ATOK");
+    EXPECT_EQ(r.capacity, 4);
     r = send("AT\r", 0, 3);          // the reply does not fit the capacity
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.text, "ATOK");
@@ -65,7 +69,7 @@ TEST_F(AtChannel, ProbeWithEchoOnKeepsPrintableReply) {
     EXPECT_EQ(r.result, 18);          // ERROR
     EXPECT_EQ(r.text, "ATXERROR");
     EXPECT_EQ(DLL_SI_ATCommandClose(), 0);
-    EXPECT_EQ(log(), (std::vector<std::string>{"AT", "AT", "ATX"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"AT", "AT", "AT", "ATX"}));
 }
 
 TEST_F(AtChannel, BaudTextsAreAcceptedWhateverTheyChoose) {
@@ -133,6 +137,15 @@ TEST_F(AtChannel, TextThatArrivesWithoutACommandCanBeRead) {
     }
     EXPECT_NE(received.find("\r\nRING\r\n"), std::string::npos) << received;
     EXPECT_EQ(VTX_ATChannelRead(buffer, 0, 10, &count), 19);
+}
+
+TEST_F(AtChannel, OnlyAnOkLineEndsTheReply) {
+    // Paced, the echo arrives before the reply; the "OK" inside the echoed command ends nothing.
+    auto modsim = start_modsim({"--pace", "--baud", "9600"});
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "9600"), 0);
+    Reply r = send("ATDOK\r");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.text, "ATDOKOK");
 }
 
 TEST_F(AtChannel, TimeoutsAndBadArguments) {
@@ -269,6 +282,18 @@ TEST_F(AtChannel, AFailedSendReturnsAtOnceAndDiagnosticsReachTheHandler) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(DLL_SI_ATCommandOpen(9, "115200"), 15);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nError ", 0), 0u);
+}
+
+TEST(ComErrorNames, EachLineErrorFlagHasItsName) {
+    using vtx::serial::com_error_name;
+    const std::pair<uint32_t, const char *> names[] = {
+        {0x0001, "CE_RXOVER\n"}, {0x0002, "CE_OVERRUN\n"}, {0x0004, "CE_RXPARITY\n"}, {0x0008, "CE_FRAME\n"},
+        {0x0010, "CE_BREAK\n"},  {0x0100, "CE_TXFULL\n"},  {0x0200, "CE_PTO\n"},      {0x0400, "CE_IOE\n"},
+        {0x0800, "CE_DNS\n"},    {0x1000, "CE_OOP\n"},     {0x8000, "CE_MODE\n"},     {0x0003, "Unknown Error\n"},
+        {0x0020, "Unknown Error\n"}, {0x0080, "Unknown Error\n"}, {0, "Unknown Error\n"}, {5, "Unknown Error\n"},
+    };
+    for (const auto &[flag, name] : names)
+        EXPECT_STREQ(com_error_name(flag), name) << flag;
 }
 
 TEST_F(AtChannel, AHostThatEndsWithTheChannelOpenEndsCleanly) {

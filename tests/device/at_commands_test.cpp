@@ -86,12 +86,14 @@ TEST_F(AtCommands, EchoedCommandIsRemovedFromTheReply) {
 }
 
 TEST_F(AtCommands, TheEchoIsRemovedWhereItWasFound) {
-    // A library whose reply starts with bytes before the echo (left over from the line).
+    // A library whose reply starts with bytes before the echo (left over from the line). Like the
+    // library it reports the reply's length only when the reply fits the capacity it was given.
     static const char *g_reply = "";
     LibraryBinding binding = LinkedLibraryBinding();
     binding.DLL_SI_ATCommandSendGetResponse = [](int32_t, const char *, int32_t, char *response, int16_t *capacity) {
         std::strcpy(response, g_reply);
-        *capacity = static_cast<int16_t>(std::strlen(g_reply));
+        const auto length = static_cast<int16_t>(std::strlen(g_reply));
+        *capacity = length <= *capacity ? length : 0;
         return int32_t{0};
     };
     SetLibrary(binding);
@@ -102,6 +104,7 @@ TEST_F(AtCommands, TheEchoIsRemovedWhereItWasFound) {
         {"AT+GMM", "xyAT+GMMTB61OK", "xyTB61OK"},
         {"AT", "OKAT", "OK"},
         {"AT*E2APC?", "*E2APC: 0,0OK", "*E2APC: 0,0OK"},   // no echo
+        {"AT", "0123456789012345678901234567890K", "0123456789012345678901234567890K"},   // the whole 32-byte window
     };
     for (const Case &c : cases) {
         g_reply = c.reply;

@@ -110,6 +110,9 @@ TEST_F(ComPorts, LinksAskBeforeReplacingAPresentDeviceAndNeverTouchOtherFiles) {
     EXPECT_NE(error.find("is not a link"), std::string::npos);
     EXPECT_EQ(read_file(dir.file("COM5")), "mine");
     EXPECT_EQ(LinkComPort(33, first, true, error), LinkOutcome::Failed);
+    EXPECT_EQ(LinkComPort(0, first, true, error), LinkOutcome::Failed);
+    EXPECT_EQ(LinkComPort(32, first, true, error), LinkOutcome::Linked);   // the last port
+    EXPECT_EQ(DescribeComPort(32).target, first);
     // Unlinked ports stand for the platform's serial devices.
     EXPECT_EQ(DescribeComPort(9).path, "/dev/ttyS8");
     EXPECT_FALSE(DescribeComPort(9).linked);

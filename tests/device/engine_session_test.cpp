@@ -144,15 +144,25 @@ TEST_F(EngineSessionTest, EveryPathReleasesItsHandles) {
 }
 
 TEST_F(EngineSessionTest, ErrorCarriesItsLineAndTheLibrarysMeaning) {
-    EngineSession session(built("lines.sc", "main()\n{\n  int a;\n  a = 0;\n  prtf(\"%d\", 7 % a);\n}\n"));
-    ASSERT_TRUE(session.prepare());
-    EXPECT_FALSE(session.interpret());
-    ASSERT_TRUE(session.error());
-    EXPECT_EQ(session.error()->number, 20);
-    EXPECT_EQ(session.error()->line, 5);
+    struct Case {
+        const char *name, *source;
+        int32_t line;
+    } cases[] = {
+        {"lines.sc", "main()\n{\n  int a;\n  a = 0;\n  prtf(\"%d\", 7 % a);\n}\n", 5},
+        // The comment's line feeds are not in the built file: its last line, built line 2, is source line 4.
+        {"last.sc", "/* a\nb\nc */\nmain() { int a; a = 0; prtf(\"%d\", 1 / a); }", 4},
+    };
     const char *meaning = nullptr;
     ASSERT_EQ(VTX_GetErrorMeaning(20, &meaning), 0);
-    EXPECT_EQ(session.error()->meaning, meaning);
+    for (const Case &c : cases) {
+        EngineSession session(built(c.name, c.source));
+        ASSERT_TRUE(session.prepare()) << c.source;
+        EXPECT_FALSE(session.interpret());
+        ASSERT_TRUE(session.error()) << c.source;
+        EXPECT_EQ(session.error()->number, 20);
+        EXPECT_EQ(session.error()->line, c.line) << c.source;
+        EXPECT_EQ(session.error()->meaning, meaning);
+    }
 }
 
 TEST_F(EngineSessionTest, OutputReachesTheHandlerInOrderAndStopWorksFromAnotherThread) {

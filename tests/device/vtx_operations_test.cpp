@@ -2,6 +2,8 @@
 #include "device_fixture.h"
 
 #include "ATCommands.h"
+#include "DeviceCommands.h"
+#include "DownloadSequence.h"
 #include "VTX.h"
 
 #include <fstream>
@@ -147,6 +149,82 @@ TEST_F(VtxOperations, DeleteStopsSwitchesSlotAndDeletes) {
                                                     "AT*E2APD=3,1", "AT*E2APD=2,0"}));
     bool success = false;
     EXPECT_EQ(SI_GetActiveScript(success)[1], "1");
+}
+
+// A user who answers Yes to every question and never cancels; the questions are kept.
+struct YesHost : DeviceHost {
+    std::vector<std::string> questions;
+    bool cancelled() const override { return false; }
+    bool confirm(const std::string &question) override {
+        questions.push_back(question);
+        return true;
+    }
+    bool wait(int) override { return true; }
+};
+
+TEST_F(VtxOperations, DeleteCommandAsksForTheActiveSlotAndSaysWhenThereIsNone) {
+    CommSettings settings = DefaultCommSettings();
+    settings.port = kPort;
+    settings.baudRate = "115200";
+    YesHost host;
+    {
+        auto modsim = start_modsim();   // no script: the module answers slot 255
+        const CommandOutcome none = RunEmbeddedCommand(EmbeddedCommand::Delete, settings, "", host);
+        EXPECT_EQ(none.kind, CommandOutcome::Kind::Failure);
+        EXPECT_EQ(none.message, "No Script To Delete");
+        EXPECT_TRUE(host.questions.empty());
+    }
+    write_state({0}, 0, false);
+    auto modsim = start_modsim();
+    const CommandOutcome deleted = RunEmbeddedCommand(EmbeddedCommand::Delete, settings, "", host);
+    EXPECT_EQ(deleted.kind, CommandOutcome::Kind::Success);
+    EXPECT_EQ(deleted.message, "Script In Slot: 0 Deleted");
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Delete Script In Slot: 0?"});
+}
+
+// Cancels the download once the second packet is about to go.
+struct CancellingHost : DownloadHost {
+    bool stop = false;
+    bool cancelled() const override { return stop; }
+    bool confirm(const std::string &) override { return true; }
+    bool wait(int) override { return !stop; }
+    bool measure(const std::string &, ScriptParameters &parameters, std::string &) override {
+        parameters = ScriptParameters{};
+        return true;
+    }
+    void status(const std::string &) override {}
+    void progress(int32_t, int32_t index) override { stop = stop || index >= 1; }
+};
+
+TEST_F(VtxOperations, ACancelDuringTheTransferStopsTheDownload) {
+    auto modsim = start_modsim();
+    DownloadRequest request;
+    request.settings = DefaultCommSettings();
+    request.settings.port = kPort;
+    request.settings.baudRate = "115200";
+    request.file = dir.write("long.scir", std::string(1000, ' ') + "main() { }\n");   // 9 packets
+    request.slot = "0";
+    request.activate = true;
+    request.check = false;   // the host stands in for the engine; this is about the transfer
+    CancellingHost host;
+    const DownloadOutcome outcome = RunDownloadSequence(request, host);
+    EXPECT_FALSE(outcome.transferred);
+    EXPECT_FALSE(outcome.activated);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.message, "");
+}
+
+TEST(VtxNames, TheNameListsLeaveOutTheTerminatingEntry) {
+    UseLinkedLibrary();
+    int32_t result = -1;
+    const std::vector<std::string> keywords = GetKeywordNames(result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(keywords, (std::vector<std::string>{"\n", "break", "char", "else", "for", "if", "int", "return", "while"}));
+    const std::vector<std::string> intrinsics = GetIFTNames(result);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(intrinsics.size(), 39u);
+    EXPECT_EQ(intrinsics.front(), "prtf");
+    EXPECT_EQ(intrinsics.back(), "prtfdir");
 }
 
 TEST_F(VtxOperations, DeleteFailsOnAnErrorReply) {

@@ -46,6 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"", "10 - 2 == 8 && 3 < 4 + 1 || 0", "1"}, ExprCase{"", "1 == 2 == 0", "0"},
         ExprCase{"", "-1 >> 28", "15"}, ExprCase{"", "1 << 32", "0"}, ExprCase{"", "1 << 31", "-2147483648"},
         ExprCase{"", "1 << 257", "2"}, ExprCase{"", "7 ^ 2 | 8", "13"},
+        ExprCase{"", "-1 >> 31", "1"}, ExprCase{"", "-1 >> 32", "0"},
+        // each relational and equality operator below, at and above its boundary
+        ExprCase{"", "1 < 2", "1"}, ExprCase{"", "2 < 2", "0"}, ExprCase{"", "3 < 2", "0"},
+        ExprCase{"", "1 > 2", "0"}, ExprCase{"", "2 > 2", "0"}, ExprCase{"", "3 > 2", "1"},
+        ExprCase{"", "1 <= 2", "1"}, ExprCase{"", "2 <= 2", "1"}, ExprCase{"", "3 <= 2", "0"},
+        ExprCase{"", "1 >= 2", "0"}, ExprCase{"", "2 >= 2", "1"}, ExprCase{"", "3 >= 2", "1"},
+        ExprCase{"", "1 == 2", "0"}, ExprCase{"", "2 == 2", "1"}, ExprCase{"", "3 == 2", "0"},
+        ExprCase{"", "1 != 2", "1"}, ExprCase{"", "2 != 2", "0"}, ExprCase{"", "3 != 2", "1"},
+        ExprCase{"", "-1 < 1", "1"}, ExprCase{"", "-1 >= 1", "0"},   // signed comparison
         // signed division and remainder, wrap-around
         ExprCase{"", "-7 / 2", "-3"}, ExprCase{"", "-7 % 2", "-1"}, ExprCase{"", "7 % -2", "1"},
         ExprCase{"m = 0x80000000;", "m / -1", "-2147483648"}, ExprCase{"m = 0x80000000;", "m % -1", "0"},
@@ -113,6 +122,18 @@ TEST(ExpressionErrors, StringsAreLevelZeroValues) {
     // A string literal is an int address at level 0: it cannot be indexed, but can be assigned to a pointer.
     EXPECT_EQ(error_of("main() { int x; x = \"hey\"[1]; }\n"), 9);
     EXPECT_EQ(output_of("main() { char *s; s = \"hey\"; prtf(\"%c\", s[1]); }\n"), "e");
+}
+
+TEST(ExpressionErrors, AccessesEndingAtTheBlockEndWorkAndNoBytePastIt) {
+    // prtf's symbol is entered first, so its value field lies 16 bytes before the block's end.
+    // Each access writes back what it read, leaving the symbol intact.
+    const std::string prelude = "main() { char *c; int *i, x; ";
+    EXPECT_EQ(output_of(prelude + "c = &prtf + 15; x = *c; *c = x; i = &prtf + 12; x = *i; *i = x;"
+                                  " x = c[0]; c[0] = x; x = i[0]; i[0] = x; prtf(\"ok\"); }\n"),
+              "ok");
+    for (const char *body : {"c = &prtf + 16; x = *c;", "c = &prtf + 16; *c = 0;", "i = &prtf + 13; x = *i;",
+                             "i = &prtf + 13; *i = 0;", "i = &prtf + 15; x = i[0];", "c = &prtf + 12; x = c[4];"})
+        EXPECT_EQ(error_of(prelude + body + " }\n"), 21) << body;
 }
 
 TEST(ExpressionErrors, WildPointerReadsAndWritesAreMemoryRangeErrors) {

@@ -27,6 +27,8 @@ TEST(IntrinsicCalls, ArgumentCounts) {
         {"prtf()", 31},   {"slen(\"s\", 1)", 31}, {"tcpc(1, 2)", 31}, {"tcpc(1, 2, 3)", 0},
         {"tcpc(1, 2, 3, 4)", 0}, {"tcpc(1, 2, 3, 4, 5)", 31}, {"smsrs()", 0}, {"smsrs(1)", 31},
         {"io(1, 2)", 0}, {"tm()", 0}, {"b64e(1, 2, 3)", 31}, {"xmlgea(1, 2, 3, 4, 5, 6, 7)", 0},
+        {"io(1)", 31}, {"io(1, 2, 3)", 0}, {"io(1, 2, 3, 4)", 31},
+        {"xmlgea(1, 2, 3, 4, 5, 6)", 31}, {"xmlgea(1, 2, 3, 4, 5, 6, 7, 8)", 31},
     };
     for (const Case &c : cases)
         EXPECT_EQ(error_of(std::string("main() { int r; r = ") + c.call + "; }\n"), c.error) << c.call;

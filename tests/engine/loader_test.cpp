@@ -56,6 +56,19 @@ TEST(Loader, ArraysAreRoundedUpToWholeWords) {
     EXPECT_EQ(available_stack("int n[2];\nmain() { }\n") - available_stack("int n[3];\nmain() { }\n"), 4);
 }
 
+TEST(Loader, DataAreaIsFullWhenAnArrayWouldReachTheSymbolTop) {
+    // main's local array enters its 20-byte record first, then takes its storage rounded up to
+    // whole words; storage that would end at the symbol top stops the run with error 5. Every
+    // size below has five decimal and four hex digits, so the blocks are of one size.
+    auto array_of = [](int32_t n) { return "main() { char a[" + std::to_string(n) + "]; }\n"; };
+    const int32_t free = available_stack(array_of(10000));
+    ASSERT_GT(free - 24, 10000);
+    ASSERT_LT(free, 65536);
+    EXPECT_EQ(error_of(array_of(free - 24)), 0);
+    EXPECT_EQ(error_of(array_of(free - 21)), 5);
+    EXPECT_EQ(error_of(array_of(free - 20)), 5);
+}
+
 TEST(Loader, SymbolAreaHoldsTheIntrinsicsThenTheScriptNames) {
     // 98 intrinsic and module symbols of 20 bytes, then one per global name and function.
     EXPECT_EQ(global_memory("main() { }\n"), 1960 + 20);

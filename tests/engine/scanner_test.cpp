@@ -42,6 +42,7 @@ TEST(Scanner, TokenStreams) {
         {"/* a **/ x;", "Ix\0;"s + E},
         {"ab/*x*/cd", "Iabcd\0"s + E},
         {"0x 4294967296 0xFFFFFFFF 100 0x1F", "C\0C\0C????????\0C64\0C1?\0"s + E},
+        {"0X1f 0xaBcDeF 0XA", "C1?\0C:;<=>?\0C:\0"s + E},   // both spellings of the prefix, digits of both cases
         {"'A' 'ab' '\\xff' '\\''", "C41\0C6162\0C????????\0C27\0"s + E},
         {"a & b a && b a &&& b", "Ia\0\x40Ib\0Ia\0&Ib\0Ia\0&\x40Ib\0"s + E},
         {"a | b a || b", "Ia\0$Ib\0Ia\0|Ib\0"s + E},

@@ -21,6 +21,14 @@ TEST(Statements, ProgramsProduceTheirOutput) {
          "main() { if (0) a(); else b(); else c(); prtf(\"|\"); if (1) a(); else b(); else c(); }",
          "bc|a"},
         {"main() { if (0) prtf(\"x\"); prtf(\"y\"); }", "y"},
+        // a skipped unbraced if takes its own else with it, at any depth of skipping
+        {"main() { if (0) if (1) prtf(\"a\"); else prtf(\"b\"); else prtf(\"c\"); }", "c"},
+        {"main() { if (0) if (1) if (1) prtf(\"a\"); else prtf(\"b\"); else prtf(\"c\"); else prtf(\"d\"); }", "d"},
+        {"main() { if (1) prtf(\"a\"); else if (1) prtf(\"b\"); else prtf(\"c\"); prtf(\"|\"); }", "a|"},
+        {"main() { while (0) if (1) prtf(\"a\"); else prtf(\"b\"); prtf(\"c\"); }", "c"},
+        // any nonzero condition is true, negative ones too
+        {"main() { if (-1) prtf(\"t\"); else prtf(\"f\"); if (-2147483647 - 1) prtf(\"T\"); }", "tT"},
+        {"main() { int i; i = -3; while (i) i++; for (i = -2; i; i++) prtf(\"%d\", i); }", "-2-1"},
         // nested blocks and early return through loops
         {"f(int n) { int i; for (i = 0; ; i++) { while (1) { if (i == n) return i * 10; break; } } }\n"
          "main() { prtf(\"%d\", f(4)); }", "40"},
@@ -62,6 +70,9 @@ TEST(Statements, ErrorsAtThisLevel) {
         {"f(char a, char a) { } main() { f(1, 2); }", 3},
         {"main() { int x; x = 1; int y; }", 18},   // declarations only before statements
         {"main() { int x; int x; }", 3},
+        // a called function sees its own frame and the globals, not its caller's locals
+        {"g() { return x; } main() { int x; x = 5; g(); }", 6},
+        {"g() { return n; } f(int n) { return g(); } main() { f(1); }", 6},
         {"main() { 5; }", 18}, {"main() { -x; }", 18}, {"main() { \"s\"; }", 18}, {"main() { else; }", 18},
         {"main() { if (0) nosuch = 1; }", 6},      // skipped code is parsed
         {"main() { while (0) { nosuch(); } }", 0}, // a skipped block is passed over by its brackets

@@ -23,6 +23,12 @@ TEST(StringIntrinsics, CopyAppendAndLength) {
          R"S(mcpy(save, END - 8, 8); r = scpy(END - 3, "ab"); k = mcmp(END - 3, "ab", 3); mcpy(END - 8, save, 8);
              prtf("%d %d", r == END - 3, k);)S",
          "1 0"},
+        {"scat whose terminator is the block's last byte, and one byte longer",
+         R"S(mcpy(save, END - 8, 8); mset(big, 0, 4);
+             mset(END - 3, 0, 3); r = scat(END - 3, "ab"); k = mcmp(END - 3, "ab", 3);
+             mset(END - 3, 0, 3); len = scat(END - 3, "abc"); cnt = mcmp(END - 3, big, 3);
+             mcpy(END - 8, save, 8); prtf("%d %d %d %d", r == END - 3, k, len == END - 3, cnt);)S",
+         "1 0 1 0"},
         {"scat failing at the block end writes nothing",
          R"S(mcpy(save, END - 8, 8); r = scat(END - 1, "abc"); prtf("%d %d", r == END - 1, mcmp(save, END - 8, 8));)S",
          "1 0"},
@@ -86,6 +92,25 @@ TEST(MemoryIntrinsics, RejectRangesOutsideTheBlock) {
         {"counts outside 0..32767", R"S(prtf("%d %d %d %d ", mset(buf, 0, -1), mset(buf, 0, 32768), mcpy(buf, buf, 65537), mmve(buf, buf, -32768));
                                          prtf("%d ", mcmp(buf, "y", 65537)); show(buf, 2);)S",
          "0 0 0 0 0 xx\n"},
+    });
+}
+
+TEST(IntrinsicLimits, LengthsAndTextsUpTo32767) {
+    // Counts run to 32767; a text taken as a string argument may be 32766 characters long (its
+    // terminator is the 32767th byte); an XML text may be 32767 characters long.
+    const std::string y32766(32766, 'y'), y32767(32767, 'y');
+    const std::string xml32767 = "<a>" + std::string(32767 - 7, 'x') + "</a>";
+    const std::string xml32768 = "<a>" + std::string(32768 - 7, 'x') + "</a>";
+    expect_script_cases({
+        {"string arguments and counts at the limit",
+         "addr = \"" + y32766 + "\"; len = \"" + y32767 + "\";\n"
+         "prtf(\"%d %d \", scmp(addr, \"z\"), scmp(len, \"z\"));\n"
+         "prtf(\"%d %d\", mset(len, 'y', 32767) == len, mset(len, 'y', 32768));",
+         "-1 0 1 0"},
+        {"XML texts at the limit",
+         "addr = \"" + xml32767 + "\"; len = \"" + xml32768 + "\";\n"
+         "prtf(\"%d %d\", xmlgena(addr, \"a\", &cnt) == addr, xmlgena(len, \"a\", &cnt));",
+         "1 0"},
     });
 }
 
