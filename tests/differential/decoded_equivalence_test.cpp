@@ -5,6 +5,7 @@
 // inside each output callback and after the run.
 #include "engine/decoded.h"
 #include "engine/engine_state.h"
+#include "execution_mode.h"
 #include "program_generator.h"
 #include "script_runner.h"
 #include "temp_dir.h"
@@ -21,22 +22,8 @@ namespace {
 using namespace vtxtest;
 using vtx::ExecutionMode;
 
-class ModeScope {
-public:
-    ModeScope(ExecutionMode mode, uint32_t every) {
-        vtx::set_execution_mode(mode);
-        vtx::set_handover_interval(every);
-    }
-    ~ModeScope() {
-        vtx::set_execution_mode(ExecutionMode::Decoded);
-        vtx::set_handover_interval(1);
-    }
-    ModeScope(const ModeScope &) = delete;
-    ModeScope &operator=(const ModeScope &) = delete;
-};
-
 RunResult run_in(ExecutionMode mode, uint32_t every, const std::string &source, RunOptions options) {
-    ModeScope scope(mode, every);
+    ExecutionModeScope scope(mode, every);
     // Every run's block gets the same virtual base, so that addresses a script prints compare.
     vtx::engine().nextBase = 0;
     options.recordStatistics = true;

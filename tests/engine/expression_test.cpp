@@ -1,4 +1,5 @@
 // Expressions: precedence and right grouping, char/int/pointer rules, errors.
+#include "execution_mode.h"
 #include "script_runner.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,10 @@ class Expressions : public ::testing::TestWithParam<ExprCase> {};
 
 TEST_P(Expressions, Evaluate) {
     const ExprCase &c = GetParam();
-    EXPECT_EQ(output_of(program(c)), c.expected) << c.setup << " | " << c.expr;
+    for (vtx::ExecutionMode path : kBothPaths) {
+        ExecutionModeScope scope(path);
+        EXPECT_EQ(output_of(program(c)), c.expected) << c.setup << " | " << c.expr << " (" << PathName(path) << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

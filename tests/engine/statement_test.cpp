@@ -1,4 +1,5 @@
 // Statements, blocks, calls and scopes.
+#include "execution_mode.h"
 #include "script_runner.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,11 @@ TEST(Statements, ProgramsProduceTheirOutput) {
         // comments and line feeds anywhere between tokens
         {"main(/* no params */)\n{\n  prtf(\n \"%d\",\n 1 +\n 2);\n}", "3"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(output_of(std::string(c.source) + "\n"), c.output) << c.source;
+    for (vtx::ExecutionMode path : kBothPaths) {
+        ExecutionModeScope scope(path);
+        for (const Case &c : cases)
+            EXPECT_EQ(output_of(std::string(c.source) + "\n"), c.output) << c.source << " (" << PathName(path) << ")";
+    }
 }
 
 TEST(Statements, ErrorsAtThisLevel) {
@@ -80,8 +84,11 @@ TEST(Statements, ErrorsAtThisLevel) {
         {"main() { for (;;) }", 18}, {"main() { int a[2]; a[0] = 1 }", 16},
         {"main() { int a[0]; }", 8}, {"main() { int a[]; }", 8}, {"main() { int a[2] = {1, 2, 3}; }", 8},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(error_of(std::string(c.source) + "\n"), c.error) << c.source;
+    for (vtx::ExecutionMode path : kBothPaths) {
+        ExecutionModeScope scope(path);
+        for (const Case &c : cases)
+            EXPECT_EQ(error_of(std::string(c.source) + "\n"), c.error) << c.source << " (" << PathName(path) << ")";
+    }
 }
 
 TEST(Statements, ReturnInsideALoopLeavesWithItsValue) {
