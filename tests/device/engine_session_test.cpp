@@ -165,6 +165,15 @@ TEST_F(EngineSessionTest, ErrorCarriesItsLineAndTheLibrarysMeaning) {
     }
 }
 
+// The token listing names each token's source line through the build's map, the last built line too.
+TEST_F(EngineSessionTest, BuiltLinesMapToTheirSourceLinesUpToTheLast) {
+    EngineSession session(built("map.sc", "/* a\nb\nc */\nmain()\n{ }"));
+    ASSERT_TRUE(session.prepare());
+    EXPECT_EQ(session.sourceLine(2), 4);
+    EXPECT_EQ(session.sourceLine(3), 5);
+    EXPECT_EQ(session.sourceLine(4), 4);   // past the map: the built line itself
+}
+
 TEST_F(EngineSessionTest, OutputReachesTheHandlerInOrderAndStopWorksFromAnotherThread) {
     EngineSession session(
         built("loop.sc", "main()\n{\n  int i;\n  for (i = 0; i < 3; i++)\n    prtf(\"line %d\\n\", i);\n  while (1) ;\n}\n"));

@@ -1,4 +1,5 @@
 // The load: global declarations, function definitions, the symbol area and load-time errors.
+#include "execution_mode.h"
 #include "script_runner.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +65,12 @@ TEST(Loader, DataAreaIsFullWhenAnArrayWouldReachTheSymbolTop) {
     const int32_t free = available_stack(array_of(10000));
     ASSERT_GT(free - 24, 10000);
     ASSERT_LT(free, 65536);
-    EXPECT_EQ(error_of(array_of(free - 24)), 0);
-    EXPECT_EQ(error_of(array_of(free - 21)), 5);
-    EXPECT_EQ(error_of(array_of(free - 20)), 5);
+    for (vtx::ExecutionMode path : kBothPaths) {
+        ExecutionModeScope scope(path);
+        EXPECT_EQ(error_of(array_of(free - 24)), 0) << PathName(path);
+        EXPECT_EQ(error_of(array_of(free - 21)), 5) << PathName(path);
+        EXPECT_EQ(error_of(array_of(free - 20)), 5) << PathName(path);
+    }
 }
 
 TEST(Loader, SymbolAreaHoldsTheIntrinsicsThenTheScriptNames) {
