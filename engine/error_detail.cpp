@@ -82,7 +82,7 @@ void Interpreter::note_error_detail(int32_t code) {
     else if (code16 == tok::kIdentifier)
         spelling = text_at(found + 1);
     else if (code16 == tok::kString)
-        spelling = "\"" + std::string(text_at(found + 1)) + "\"";
+        spelling.assign(1, '"').append(text_at(found + 1)).append(1, '"');
     else if (code16 == tok::kConstant) {
         const std::string_view nibbles = text_at(found + 1);
         const auto *p = reinterpret_cast<const uint8_t *>(nibbles.data());

@@ -134,7 +134,7 @@ std::string ParametersFailedText(const std::string &reason) {
 std::string CheckFailedText(const std::string &scriptName, const std::vector<ScriptError> &errors) {
     std::string text = "Error Downloading Script: " + scriptName + " has errors and was not downloaded";
     for (const ScriptError &error : errors)
-        text += "\n" + DescribeScriptError(scriptName, error);
+        text.append(1, '\n').append(DescribeScriptError(scriptName, error));
     return text;
 }
 

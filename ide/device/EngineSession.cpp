@@ -210,7 +210,7 @@ std::string ErrorText(const ScriptError &error) {
 std::string DescribeScriptError(const std::string &scriptName, const ScriptError &error) {
     std::string where = scriptName + ":" + std::to_string(error.line);
     if (error.column > 0)
-        where += ":" + std::to_string(error.column);
+        where.append(1, ':').append(std::to_string(error.column));
     return where + ": " + ErrorText(error);
 }
 

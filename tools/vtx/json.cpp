@@ -28,7 +28,9 @@ std::string json_string(const std::string &text) {
 }
 
 JsonObject &JsonObject::raw(const std::string &name, const std::string &json) {
-    members_ += (members_.empty() ? "" : ",") + json_string(name) + ":" + json;
+    if (!members_.empty())
+        members_ += ',';
+    members_.append(json_string(name)).append(1, ':').append(json);
     return *this;
 }
 
