@@ -166,11 +166,8 @@ private:
             e->level = locals_[i].level;
         }
         if (!e) {
-            SymbolSpec spec;
-            spec.nameId = id;
-            spec.nameEpoch = in_.names_.epoch();
-            spec.nameAddress = in_.base_ + at + 1;
-            const uint32_t rec = in_.search(spec, in_.globalsBottom_, in_.size_);
+            SymbolSpec global = in_.name_at(at);
+            const uint32_t rec = in_.search(global, in_.globalsBottom_, in_.size_);
             if (rec == SymbolIndex::kNone || in_.indexDisabled_)
                 refuse();
             e = node(Node::Global);

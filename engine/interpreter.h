@@ -187,7 +187,8 @@ private:
         const uint32_t rec = index_.find(id, symbolTop_, scope_);
         return rec != SymbolIndex::kNone ? rec : index_.find(id, globalsBottom_, size_);
     }
-    SymbolSpec name_at_cursor();
+    SymbolSpec name_at(uint32_t pos);
+    SymbolSpec name_at_cursor() { return name_at(cursor_); }
     SymbolSpec named(std::string_view name);
     uint32_t intern(std::string_view name);
     // The name's number in the name table's current epoch.

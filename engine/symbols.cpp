@@ -114,13 +114,13 @@ uint32_t Interpreter::lookup(SymbolSpec &name) {
     return rec;
 }
 
-// The identifier at the cursor as a name to search for or enter (its text is read only when the
+// The identifier token at `pos` as a name to search for or enter (its text is read only when the
 // records have to be walked).
-SymbolSpec Interpreter::name_at_cursor() {
+SymbolSpec Interpreter::name_at(uint32_t pos) {
     SymbolSpec symbol;
-    symbol.nameId = token_value();
+    symbol.nameId = info(pos).value;
     symbol.nameEpoch = names_.epoch();   // read after the decode, which may have started a new one
-    symbol.nameAddress = base_ + cursor_ + 1;
+    symbol.nameAddress = base_ + pos + 1;
     return symbol;
 }
 

@@ -50,9 +50,7 @@ int stats(const std::vector<std::string> &argsIn) {
     }
     vtxdevice::MemoryStatistics m;
     int32_t available = 0;
-    if (!session.load())
-        return report_session_failure(script, session);
-    if (!session.statistics(m) || !session.availableStackSize(available))
+    if (!session.load() || !session.statistics(m) || !session.availableStackSize(available))
         return report_session_failure(script, session);
     if (json) {
         JsonObject parameters, memory;
