@@ -148,8 +148,9 @@ void DebugSession::run() {
         applyBreakpoints();
         // A stop asked for before the load: the first statement ends the run.
         std::lock_guard<std::mutex> lock(lock_);
-        if (stopWanted_)
+        if (stopWanted_ || pauseWanted_)
             Library().VTX_DebugPause(interpreter);
+        pauseWanted_ = false;
     });
     const bool ran = engine_.prepare() && engine_.interpret();
     {
@@ -250,10 +251,14 @@ void DebugSession::resume(Resume how) {
 
 void DebugSession::pause() {
     std::lock_guard<std::mutex> lock(lock_);
-    if (state_ == State::Running && interpreter_ >= 0) {
-        silentPause_ = false;
+    if (state_ != State::Running)
+        return;
+    silentPause_ = false;
+    // Before the load the request waits for the session to begin.
+    if (interpreter_ >= 0)
         Library().VTX_DebugPause(interpreter_);
-    }
+    else
+        pauseWanted_ = true;
 }
 
 void DebugSession::stop() {

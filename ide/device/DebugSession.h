@@ -118,6 +118,7 @@ private:
     std::vector<int32_t> appliedBreakpoints_;
     bool breakpointsChanged_ = false;
     bool silentPause_ = false;   // a pause to take new breakpoints in, not the user's
+    bool pauseWanted_ = false;   // pause() came before the load
     bool stopWanted_ = false;    // stop() was called: the next stop ends the run
 };
 
