@@ -41,7 +41,10 @@ extern "C" VTX_API int32_t VTX_DebugEnd(int32_t interpreter) {
 extern "C" VTX_API int32_t VTX_DebugSetBreakpoint(int32_t interpreter, int32_t line, int32_t on) {
     std::shared_ptr<Interpreter> instance = interpreter_slot(interpreter);
     DebugState *d = session_of(instance);
-    if (!d || (instance->busy && !d->stopped) || line < 1)
+    // A script has at most one line per byte of its block; beyond a generous bound a line is no
+    // line of any script, and is refused rather than given a table that large.
+    constexpr int32_t kMaxLine = 1 << 24;
+    if (!d || (instance->busy && !d->stopped) || line < 1 || line > kMaxLine)
         return kFailed;
     return guarded(kFailed, [&] {
         if (static_cast<size_t>(line) >= d->breakpoints.size())

@@ -268,7 +268,7 @@ VTX_API int32_t VTX_DebugBegin(int32_t interpreter, VtxDebugHook hook, void *con
 VTX_API int32_t VTX_DebugEnd(int32_t interpreter);
 
 /* Sets (on != 0) or clears a breakpoint at a line of the built file; before the run or while
- * stopped. Returns 0, or 11 without a session or while running. */
+ * stopped. Returns 0, or 11 without a session, while running, or for a line outside 1..16777216. */
 VTX_API int32_t VTX_DebugSetBreakpoint(int32_t interpreter, int32_t line, int32_t on);
 
 /* Asks the running script to stop at its next statement with VTX_DEBUG_PAUSE. May be called from

@@ -208,13 +208,16 @@ TEST(Debugger, ValuesAfterEachStep) {
 
 TEST(Debugger, BreakpointInsideASkippedBranchIsNotHit) {
     Driver d;
-    d.breakpoints = {4};
+    d.breakpoints = {4, 6, 8};
     const RunResult r = run_script("main() {\n"
                                    "    int x; x = 2;\n"
-                                   "    if (x > 5) {\n"
+                                   "    if (x > 5)\n"
                                    "        prtf(\"big\");\n"
-                                   "    } else prtf(\"small\");\n"
-                                   "    while (x > 5) prtf(\"never\");\n"
+                                   "    else if (x > 9) {\n"
+                                   "        prtf(\"bigger\"); }\n"
+                                   "    while (x > 5)\n"
+                                   "        prtf(\"never\");\n"
+                                   "    prtf(\"small\");\n"
                                    "}\n",
                                    d.options());
     EXPECT_EQ(r.output, "small");
@@ -339,16 +342,11 @@ TEST(Debugger, PauseFromAnotherThreadStopsARunningLoop) {
 }
 
 TEST(Debugger, QueriesAnswerOnlyWhileStopped) {
-    Driver d;
-    RunOptions o = d.options();
-    o.interpret = false;
-    run_script(kCounting, o);
     int32_t count = 0;
     VtxDebugValue v{};
     uint8_t byte = 0;
-    // The instance is gone after run_script; a live one that is not stopped answers the same way.
     EngineTables tables;
-    int16_t script = -1, instance = -1;
+    int16_t instance = -1;
     ASSERT_EQ(DLL_SI_CreateInterpreter(&instance, 30000, nullptr, nullptr), 0);
     EXPECT_EQ(VTX_DebugSetBreakpoint(instance, 3, 1), 11);   // no session
     ASSERT_EQ(VTX_DebugBegin(instance, [](void *, int32_t, const VtxDebugEvent *) { return 0; }, nullptr), 0);
@@ -356,10 +354,11 @@ TEST(Debugger, QueriesAnswerOnlyWhileStopped) {
     EXPECT_EQ(VTX_DebugEvaluate(instance, -1, "1", 0, &v), 11);
     EXPECT_EQ(VTX_DebugReadMemory(instance, 0, 1, &byte), 11);
     EXPECT_EQ(VTX_DebugSetBreakpoint(instance, 0, 1), 11);
+    EXPECT_EQ(VTX_DebugSetBreakpoint(instance, INT32_MAX, 1), 11);
+    EXPECT_EQ(VTX_DebugSetBreakpoint(instance, 1 << 24, 1), 0);
     EXPECT_EQ(VTX_DebugBegin(instance, nullptr, nullptr), 11);
     EXPECT_EQ(VTX_DebugEnd(instance), 0);
     EXPECT_EQ(VTX_DebugEnd(instance), 11);
-    (void)script;
 }
 
 TEST(Debugger, MemoryReadsAreCheckedLikeTheScriptsOwn) {
@@ -414,6 +413,26 @@ TEST(Debugger, RunsUnderTheDebuggerMatchRunsWithout) {
             EXPECT_EQ(d.stops.empty(), !stepping && expected.errors.empty());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// An evaluation borrows the free space above the data area; a local array declared later is not
+// cleared, so it must find that space as a run without the debugger leaves it.
+TEST(Debugger, AnEvaluationLeavesNoTraceInFreeMemory) {
+    const char *script = "sum() { int t[8]; int k; int s; for (k = 0; k < 8; k++) s = s + t[k]; return s; }\n"
+                         "main() {\n"
+                         "    prtf(\"%d\", sum());\n"
+                         "}\n";
+    Driver d;
+    d.breakpoints = {3};
+    std::string value;
+    d.onStop = [&](Driver &dr, const VtxDebugEvent &) { value = dr.evaluate(0, "12345678 + 87654321 + 0x7F7F7F7F"); };
+    const RunResult r = run_script(script, d.options());
+    EXPECT_EQ(value, "-2055905154");   // wrapped to 32 bits
+    EXPECT_EQ(r.output, output_of(script));
 }
 
 } // namespace
