@@ -77,9 +77,9 @@ std::string DebugVariableInfo::typeName() const {
     std::string name = type == 1 ? "char" : "int";
     const int32_t pointers = arrayLength > 0 ? level - 1 : level;
     if (pointers > 0)
-        name += " " + std::string(static_cast<size_t>(pointers), '*');
+        name.append(" ").append(static_cast<size_t>(pointers), '*');
     if (arrayLength > 0)
-        name += "[" + std::to_string(arrayLength) + "]";
+        name.append("[").append(std::to_string(arrayLength)).append("]");
     return name;
 }
 
@@ -381,7 +381,7 @@ EvaluationResult DebugSession::evaluate(int32_t frame, const std::string &expres
         result.shown = ShowValue(v.type, v.level, v.value);
         if (v.type == 1 && v.level == 1)
             if (const std::optional<std::string> text = textAt(interpreter_, v.value, 200))
-                result.shown += " " + quoted(*text);
+                result.shown.append(" ").append(quoted(*text));
     });
     return result;
 }

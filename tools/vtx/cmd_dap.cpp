@@ -238,7 +238,7 @@ private:
         } else if (static_cast<size_t>(at.variable) < list.size()) {
             const vtxdevice::DebugVariableInfo &v = list[static_cast<size_t>(at.variable)];
             for (size_t k = 0; k < v.elements.size(); ++k)
-                out.push_back({{"name", "[" + std::to_string(k) + "]"},
+                out.push_back({{"name", std::string("[").append(std::to_string(k)).append("]")},
                                {"value", vtxdevice::ShowValue(v.type, v.level - 1, v.elements[k])},
                                {"variablesReference", 0}});
         }

@@ -115,9 +115,18 @@ private:
         } else if (word == "backtrace" || word == "bt") {
             if (stopped()) {
                 const std::vector<vtxdevice::DebugFrameInfo> frames = session_.frames();
-                for (size_t k = 0; k < frames.size(); ++k)
-                    say("#" + std::to_string(k) + " " + frames[k].function + " at " + script_.name + ":" +
-                        std::to_string(frames[k].line));
+                for (size_t k = 0; k < frames.size(); ++k) {
+                    // Appended piece by piece: GCC 12 misreads a literal plus a temporary (-Wrestrict).
+                    std::string text = "#";
+                    text += std::to_string(k);
+                    text += ' ';
+                    text += frames[k].function;
+                    text += " at ";
+                    text += script_.name;
+                    text += ':';
+                    text += std::to_string(frames[k].line);
+                    say(text);
+                }
             }
         } else if (word == "list") {
             list();
