@@ -3,7 +3,9 @@
 // The host's calling order with an output callback that discards everything, repeated; prints the
 // median of each phase in seconds and the peak resident memory of the process:
 //     measure load run maxrss_kb
-// Exit status 1 when the script reports an error.
+// Exit status 1 when the script reports an error. With --debug the run has a debug session with a
+// breakpoint that is never hit (on the line after the script's last), so the run pays for the
+// session's stop test at every statement and for running from the token stream.
 #include "vtx.h"
 
 #include <sys/resource.h>
@@ -43,16 +45,19 @@ double median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     int repeat = 1;
+    bool debug = false;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--debug")
+            debug = true;
         else
             file = argv[i];
     }
     if (!file) {
-        std::fprintf(stderr, "Usage: vtx-bench [--repeat N] FILE\n");
+        std::fprintf(stderr, "Usage: vtx-bench [--repeat N] [--debug] FILE\n");
         return 2;
     }
     std::vector<double> measure, load, run;
@@ -76,6 +81,10 @@ int main(int argc, char **argv) {
         if (DLL_SI_CreateInterpreter(&interpreter, size, on_error, discard) != 0) {
             std::fprintf(stderr, "no interpreter for %d bytes\n", size);
             return 1;
+        }
+        if (debug) {
+            VTX_DebugBegin(interpreter, [](void *, int32_t, const VtxDebugEvent *) { return VTX_DEBUG_CONTINUE; }, nullptr);
+            VTX_DebugSetBreakpoint(interpreter, params.lines + 2, 1);
         }
         DLL_SI_Load(script, interpreter);
         DLL_SI_DestroyScript(script);

@@ -76,7 +76,12 @@ int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt
 
     const uint32_t callerScope = scope_;
     scope_ = frame;
+    if (debug_)
+        debug_->frames.push_back(DebugFrame{definition, frame, argc});
     block_statement();
+    // A frame ended by a script error stays on the debugger's stack: the host looks at it then.
+    if (debug_)
+        debug_->frames.pop_back();
     scope_ = callerScope;
     release_symbols(frame);
     returnFlag_ = false;

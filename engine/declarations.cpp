@@ -71,6 +71,8 @@ void Interpreter::array_storage(Declaration &d, uint32_t rec, uint8_t level, int
         std::memset(block_.get() + storage, 0, rounded);
     set_rec_i32(rec, record::kValue, static_cast<int32_t>(base_ + storage));
     set_rec_u8(rec, record::kLevel, static_cast<uint8_t>(level + 1));
+    if (debug_)
+        debug_->arrays[rec] = DebugArray{static_cast<int32_t>(base_ + storage), static_cast<uint8_t>(level + 1), count};
     expect(']');
     if (peek() == '=') {
         advance();

@@ -836,7 +836,7 @@ private:
 // definition of the load, and not when the decoder refused the body.
 decoded::Function *Interpreter::decoded(uint32_t definition) {
     EngineState &e = engine();
-    if (e.executionMode == ExecutionMode::Tokens || !loaded || indexDisabled_ || memory::current().owner != this)
+    if (e.executionMode == ExecutionMode::Tokens || debug_ || !loaded || indexDisabled_ || memory::current().owner != this)
         return nullptr;
     const auto found = functions_.find(definition);
     if (found == functions_.end())

@@ -58,6 +58,7 @@ struct EngineState {
     // Library-wide flags.
     bool errorReported = false;
     std::atomic<bool> stopRequest{false};
+    std::atomic<bool> pauseRequest{false};   // a debug session stops at its next statement
     VtxCallback outputCallback = nullptr;
     int32_t errorLine = 0;
 

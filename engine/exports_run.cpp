@@ -27,6 +27,17 @@ private:
     Interpreter &instance_;
 };
 
+class SessionEnd {
+public:
+    explicit SessionEnd(Interpreter &i) : instance_(i) {}
+    ~SessionEnd() { instance_.debug_end(); }
+    SessionEnd(const SessionEnd &) = delete;
+    SessionEnd &operator=(const SessionEnd &) = delete;
+
+private:
+    Interpreter &instance_;
+};
+
 } // namespace
 
 extern "C" VTX_API int32_t DLL_SI_GetScriptParameters(int32_t script, ScriptParameters *parameters) {
@@ -80,6 +91,7 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
             instance->write_token_stream(scanner);
         } catch (const ScriptError &e) {
             instance->loaded = true;
+            instance->debug_end();
             note_scanner_error(scanner, e.code);
             report_error(scanner.errorCallback(), e.code, scanner.source_line());
             return take_error_reported() ? 10 : 0;
@@ -93,8 +105,11 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
             instance->loaded = true;
             instance->note_error_detail(e.code);
             report_error(instance->error_callback(), e.code, instance->error_line());
+            instance->debug_error(e.code);
+            instance->debug_end();
         } catch (...) {
             instance->loaded = true;
+            instance->debug_end();
             throw;
         }
         return take_error_reported() ? 10 : 0;
@@ -110,11 +125,14 @@ extern "C" VTX_API int32_t DLL_SI_Interpret(int32_t interpreter) {
     instance->begin_operation();
     return guarded(11, [&] {
         // The end hooks run after a normal end, after a script error and after any other failure.
+        // A debug session ends with the run, however it ends.
+        SessionEnd session(*instance);
         try {
             instance->run_main();
         } catch (const ScriptError &e) {
             instance->note_error_detail(e.code);
             report_error(instance->error_callback(), e.code, instance->error_line());
+            instance->debug_error(e.code);
         } catch (...) {
             instance->run_end_hooks();
             throw;

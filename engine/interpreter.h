@@ -6,6 +6,7 @@
 // the tokens, loops move it back, and code that must be passed over is parsed in skip mode.
 #pragma once
 
+#include "debug_state.h"
 #include "decoded.h"
 #include "error_detail.h"
 #include "name_table.h"
@@ -111,6 +112,17 @@ public:
             memory::will_write(addr, length);
     }
 
+    // ---- debugging (debugger.cpp, debug_queries.cpp) ----
+    DebugState *debug_state() { return debug_.get(); }
+    void debug_begin(VtxDebugHook hook, void *context, int32_t handle);
+    void debug_end() { debug_.reset(); }
+    // A script error is about to end the operation: the host sees the stack as the error left it.
+    void debug_error(int32_t code);
+    int32_t debug_frame(int32_t frame, VtxDebugFrame &out);
+    int32_t debug_variable_count(int32_t frame, int32_t &count);
+    int32_t debug_variable(int32_t frame, int32_t index, VtxDebugVariable &out);
+    int32_t debug_evaluate(int32_t frame, const char *expression, bool allowWrite, VtxDebugValue &out);
+
     bool loaded = false;
     bool busy = false;                      // a load or run is in progress
     std::atomic<bool> destroyed{false};     // the host destroyed it while it was busy
@@ -170,6 +182,15 @@ private:
 #endif
     }
     [[noreturn]] void stopped();
+
+    // ---- debugging ----
+    void debug_statement();
+    void debug_stop(int32_t reason, int32_t line);
+    int32_t debug_line(uint32_t pos);
+    std::string_view function_name(uint32_t definition) const;
+    // The symbol records of a frame: [low, high).
+    bool frame_records(int32_t frame, uint32_t &low, uint32_t &high) const;
+    void fill_variable(uint32_t rec, int32_t kind, VtxDebugVariable &out) const;
 
     // ---- symbols and data (symbols.cpp) ----
     std::string_view record_name(uint32_t rec) const;
@@ -395,6 +416,8 @@ private:
     bool deopt_ = false;         // a running decoded frame must finish from the tokens
     Value pending_;              // the record a node hands to its parent while finishing so
     uint8_t *frame_ = nullptr;   // the frame base of the decoded body running (block_ + scope_)
+
+    std::unique_ptr<DebugState> debug_;   // null without a debug session
 };
 
 } // namespace vtx

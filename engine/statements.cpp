@@ -10,6 +10,8 @@ namespace vtx {
 
 void Interpreter::statement() {
     check_stack();
+    if (debug_ && skipDepth_ == 0) [[unlikely]]
+        debug_statement();
     if (peek() == '{')
         block_statement();
     else

@@ -200,6 +200,99 @@ typedef void (*VtxDiagnosticHandler)(const char *line);
  * standard output. May be called from any thread. Returns 0. */
 VTX_API int32_t VTX_SetDiagnosticHandler(VtxDiagnosticHandler handler);
 
+
+/* ---- debugging ----
+ *
+ * A debug session on an interpreter instance calls a host hook when the script stops: at a
+ * breakpoint, after a step, on a pause request, and when a script error is about to end the load
+ * or the run. The hook runs on the thread that runs the script; while it runs the instance is
+ * "stopped" and the query functions below read its call stack, variables and memory. The hook's
+ * result says how the run goes on. Without a session nothing of this costs anything; with one,
+ * script functions run from the token stream. Lines are lines of the built file (the file the
+ * script was created from): hosts map source lines through the build's line map. */
+
+/* Why the hook is called (VtxDebugEvent.reason). */
+#define VTX_DEBUG_BREAKPOINT 1
+#define VTX_DEBUG_STEP 2
+#define VTX_DEBUG_PAUSE 3
+#define VTX_DEBUG_ERROR 4   /* the script error in .error ends the operation whatever the hook returns */
+
+/* What the hook returns. */
+#define VTX_DEBUG_CONTINUE 0
+#define VTX_DEBUG_STEP_INTO 1   /* stop at the next line, also inside a called function */
+#define VTX_DEBUG_STEP_OVER 2   /* stop at the next line of this function or of its callers */
+#define VTX_DEBUG_STEP_OUT 3    /* stop at the next line of the caller */
+#define VTX_DEBUG_STOP 4        /* end the run as a stop request does (error 25) */
+
+typedef struct VtxDebugEvent {
+    int32_t reason;   /* VTX_DEBUG_BREAKPOINT ... VTX_DEBUG_ERROR */
+    int32_t line;     /* line of the built file where the script stands */
+    int32_t error;    /* the script error number for VTX_DEBUG_ERROR, else 0 */
+} VtxDebugEvent;
+
+typedef int32_t (*VtxDebugHook)(void *context, int32_t interpreter, const VtxDebugEvent *event);
+
+/* One frame of the call stack; frame 0 is the innermost. */
+typedef struct VtxDebugFrame {
+    char function[64];   /* the function's name, cut at 63 bytes */
+    int32_t line;        /* the line of the statement the frame is running */
+} VtxDebugFrame;
+
+/* Variable kinds (VtxDebugVariable.kind). */
+#define VTX_DEBUG_GLOBAL 0
+#define VTX_DEBUG_PARAMETER 1
+#define VTX_DEBUG_LOCAL 2
+
+typedef struct VtxDebugVariable {
+    char name[64];         /* cut at 63 bytes */
+    int32_t kind;          /* VTX_DEBUG_GLOBAL, _PARAMETER or _LOCAL */
+    int32_t type;          /* 1 char, 4 int */
+    int32_t level;         /* pointer levels (an array counts one) */
+    int32_t arrayLength;   /* elements of an array; 0 for a scalar or pointer */
+    int32_t value;         /* the value; for an array the address of its first element */
+    int32_t address;       /* script address of a scalar's storage (for VTX_DebugReadMemory) */
+} VtxDebugVariable;
+
+typedef struct VtxDebugValue {
+    int32_t value;
+    int32_t type;      /* 1 char, 4 int, 0 function */
+    int32_t level;
+    int32_t error;     /* the script error the evaluation met (result 22), else 0 */
+} VtxDebugValue;
+
+/* Starts a session on an instance that is not busy (before DLL_SI_Load, so that functions called by
+ * global initialisers can stop too, or between the load and the run). The session ends when
+ * DLL_SI_Interpret returns, when DLL_SI_Load fails, with VTX_DebugEnd, or with the instance.
+ * Returns 0, or 11 for an invalid or busy instance or a null hook. */
+VTX_API int32_t VTX_DebugBegin(int32_t interpreter, VtxDebugHook hook, void *context);
+VTX_API int32_t VTX_DebugEnd(int32_t interpreter);
+
+/* Sets (on != 0) or clears a breakpoint at a line of the built file; before the run or while
+ * stopped. Returns 0, or 11 without a session, while running, or for a line outside 1..16777216. */
+VTX_API int32_t VTX_DebugSetBreakpoint(int32_t interpreter, int32_t line, int32_t on);
+
+/* Asks the running script to stop at its next statement with VTX_DEBUG_PAUSE. May be called from
+ * any thread, like DLL_SI_InterpretStop; a run without a session ignores it. Returns 0, or 11 for
+ * an invalid handle. */
+VTX_API int32_t VTX_DebugPause(int32_t interpreter);
+
+/* The queries below answer only while the instance is stopped (inside the hook); they return 11
+ * otherwise, and for a frame or index out of range. */
+VTX_API int32_t VTX_DebugGetFrameCount(int32_t interpreter, int32_t *count);
+VTX_API int32_t VTX_DebugGetFrame(int32_t interpreter, int32_t frame, VtxDebugFrame *out);
+/* frame -1: the globals; otherwise a frame's parameters, then its locals in declaration order. */
+VTX_API int32_t VTX_DebugGetVariableCount(int32_t interpreter, int32_t frame, int32_t *count);
+VTX_API int32_t VTX_DebugGetVariable(int32_t interpreter, int32_t frame, int32_t index, VtxDebugVariable *out);
+/* Copies `length` bytes at a script address; 21 when they do not all pass the memory-range check. */
+VTX_API int32_t VTX_DebugReadMemory(int32_t interpreter, int32_t address, int32_t length, uint8_t *buffer);
+/* Evaluates an expression in a frame's scope (frame -1: globals only). An expression that would
+ * write (assignment, ++, --) is refused with 21 unless allowWrite is set; a call is always refused
+ * with 21 (it would run script code while stopped). A script error met while evaluating returns 22
+ * with its number in out->error; nothing is reported to the error callback and the run is not
+ * affected. Returns 0 with the value in *out. */
+VTX_API int32_t VTX_DebugEvaluate(int32_t interpreter, int32_t frame, const char *expression, int32_t allowWrite,
+                                  VtxDebugValue *out);
+
 #ifdef __cplusplus
 }
 #endif

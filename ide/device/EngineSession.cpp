@@ -231,6 +231,16 @@ int32_t EngineSession::sourceLine(int32_t builtLine) const {
     return builtLine;   // a file built elsewhere: its own lines are all there is
 }
 
+int32_t EngineSession::builtLine(int32_t sourceLine) const {
+    if (!build_)
+        return sourceLine >= 1 ? sourceLine : 0;
+    // The map rises with the built lines, so the first built line at or after the source line is
+    // found by bisection.
+    const std::vector<int32_t> &map = build_->lineMap;
+    const auto at = std::lower_bound(map.begin(), map.end(), sourceLine);
+    return at == map.end() ? 0 : static_cast<int32_t>(at - map.begin()) + 1;
+}
+
 // Places an error marked at `offset` of the built file: in the built file, and through the build's
 // map in the source. Marked after its line, it stands just after the line's last non-blank byte.
 void EngineSession::place(ScriptError &error, int64_t offset, bool afterLine) {
@@ -342,6 +352,8 @@ bool EngineSession::load() {
         return fail("the engine cannot create an interpreter (no free slot or no memory)");
     }
     interpreter_ = interpreter;
+    if (beforeLoad_)
+        beforeLoad_(interpreter);
     const int32_t loaded = Library().DLL_SI_Load(script, interpreter);
     Library().DLL_SI_DestroyScript(script);
     if (loaded == 0 && !error_)

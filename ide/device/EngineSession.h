@@ -98,6 +98,9 @@ public:
 
     // Receives script output of interpret(); set before load(). Without one, output is dropped.
     void setOutputHandler(OutputHandler handler) { output_ = std::move(handler); }
+    // Called by load() with the new interpreter handle before the script is loaded into it (a
+    // debugger starts its session there, so that global initialisers can stop too).
+    void setBeforeLoad(std::function<void(int32_t interpreter)> beforeLoad) { beforeLoad_ = std::move(beforeLoad); }
 
     // The measuring pass: parameters() and memorySize() afterwards.
     bool measure();
@@ -133,6 +136,9 @@ public:
     // last build (BuildScript) says where each built line came from. A file built elsewhere has
     // no map: its lines are given unchanged.
     int32_t sourceLine(int32_t builtLine) const;
+    // The first line of the built file that comes from a source line at or after `sourceLine` (a
+    // breakpoint on a comment line moves to the next line with code); 0 when there is none.
+    int32_t builtLine(int32_t sourceLine) const;
 
     // What the build of the file said (its map), shared by the sessions of that file.
     struct BuildInfo;
@@ -147,6 +153,7 @@ private:
 
     std::string file_;
     OutputHandler output_;
+    std::function<void(int32_t)> beforeLoad_;
     ScriptParameters params_{};
     int32_t memorySize_ = 0;
     std::atomic<int32_t> interpreter_{-1};

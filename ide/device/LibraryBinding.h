@@ -22,7 +22,10 @@ namespace vtxdevice {
     X(DLL_SI_ATCommandOpen) X(DLL_SI_ATCommandSendGetResponse) X(DLL_SI_ATCommandClose)           \
     X(DLL_SI_COMAvailable) X(DLL_SI_SerialDownload) X(VTX_GetErrorLine) X(VTX_GetErrorMeaning)         \
     X(VTX_CreateBuildScriptLines) X(VTX_SetDiagnosticHandler) X(VTX_GetErrorDetail) X(VTX_CheckScript) \
-    X(VTX_CreateBuildScriptMap) X(VTX_ATCommandSendGetReply) X(VTX_ATChannelRead)
+    X(VTX_CreateBuildScriptMap) X(VTX_ATCommandSendGetReply) X(VTX_ATChannelRead)                \
+    X(VTX_DebugBegin) X(VTX_DebugEnd) X(VTX_DebugSetBreakpoint) X(VTX_DebugPause) X(VTX_DebugGetFrameCount) \
+    X(VTX_DebugGetFrame) X(VTX_DebugGetVariableCount) X(VTX_DebugGetVariable) X(VTX_DebugReadMemory)   \
+    X(VTX_DebugEvaluate)
 
 struct LibraryBinding {
 #define VTX_BINDING_MEMBER(name) decltype(&::name) name = nullptr;

@@ -65,6 +65,8 @@ RunResult run_script(const std::string &source, const RunOptions &options) {
         result.createInterpreter = DLL_SI_CreateInterpreter(&interpreter, result.memory, errorCB, outputCB);
         if (result.createInterpreter == 0) {
             g_interpreter = interpreter;
+            if (options.beforeLoad)
+                options.beforeLoad(interpreter);
             result.load = DLL_SI_Load(script, interpreter);
             DLL_SI_DestroyScript(script);
             if (result.load == 0 && options.interpret)

@@ -28,6 +28,7 @@ struct RunOptions {
     std::function<void(const std::string &)> onOutput;   // called from inside the output callback
     std::function<void()> afterInit;     // called once the tables exist, before the script is created
     bool recordStatistics = false;       // note the statistics at every output and after the run
+    std::function<void(int16_t)> beforeLoad = {};   // called with the new interpreter before its load
 };
 
 struct RunResult {

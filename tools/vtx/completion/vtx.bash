@@ -5,7 +5,7 @@ _vtx() {
     local cur prev words cword
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="at build check console device download monitor ports run stats tokens help"
+    local commands="at build check console dap debug device download monitor ports run stats tokens help"
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -45,7 +45,7 @@ _vtx() {
     local port="-p --port -b --baud"
     local options
     case $command in
-    run) options="$build" ;;
+    run | debug) options="$build" ;;
     check | stats) options="$build --json" ;;
     tokens) options="$build --raw" ;;
     build) options="--release --disable -o --no-check" ;;
@@ -70,7 +70,7 @@ _vtx() {
         return
     fi
     case $command in
-    run | check | stats | tokens | build | download)
+    run | debug | check | stats | tokens | build | download)
         # Script sources and built files, and folders to walk into.
         COMPREPLY=($(compgen -f -X '!*.@(sc|scir)' -- "$cur") $(compgen -d -- "$cur"))
         ;;
