@@ -35,12 +35,13 @@ std::string follow_links(std::string path) {
     return path;
 }
 
-// Creates a fresh temporary file in folder; returns its descriptor or -1 with errno set.
+// Creates a fresh temporary file in folder; returns its descriptor or -1 with errno set. O_EXCL
+// with O_NOFOLLOW: a link planted under the temporary name is an existing name, never a way out.
 int create_temporary(const std::string &folder, std::string &path) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + ".vtx-build-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -61,18 +62,39 @@ bool write_all(int fd, const uint8_t *data, std::size_t length) {
     return true;
 }
 
+// A device or a pipe stays what it is: it receives the bytes. O_NONBLOCK keeps the open from
+// waiting for a reader of a pipe that has none (which then fails with ENXIO); the writes block.
+ReplaceResult write_in_place(const std::string &target, const uint8_t *data, std::size_t length) {
+    const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {ReplaceResult::create, errno};
+    int error = 0;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !write_all(fd, data, length))
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return {ReplaceResult::write, error};
+    return {};
+}
+
 } // namespace
 
-ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t length) {
-    const std::string target = follow_links(name);
+ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t length, Links links) {
+    const std::string target = links == Links::follow ? follow_links(name) : std::string(name);
+    struct stat old;
+    const bool exists = lstat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && !S_ISDIR(old.st_mode))
+        return write_in_place(target, data, length);
+
     std::string temporary;
     const int fd = create_temporary(folder_of(target), temporary);
     if (fd < 0)
         return {ReplaceResult::create, errno};
 
     int error = 0;
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
+    if (exists && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
     if (error == 0 && (!write_all(fd, data, length) || fsync(fd) != 0))
         error = errno;
@@ -82,6 +104,7 @@ ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t le
         unlink(temporary.c_str());
         return {ReplaceResult::write, error};
     }
+    // rename never follows a link at its destination: a link there is itself replaced.
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
         unlink(temporary.c_str());

@@ -2,6 +2,7 @@
 #include "ATCommands.h"
 
 #include "LibraryBinding.h"
+#include "runtime/xmodem_packets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,13 @@ bool probe(const char *text) {
                                            &capacity) == 0;
 }
 
+void cancelTransfer() {
+    const char cancel[] = {static_cast<char>(vtx::xmodem::kCan), '\0'};
+    char reply[kReplyBuffer] = {};
+    int16_t capacity = 32;
+    Library().DLL_SI_ATCommandSendGetResponse(0, cancel, 1, reply, &capacity);
+}
+
 std::string without_line_ends(const std::string &text) {
     std::string cleaned;
     for (char c : text)
@@ -37,6 +45,9 @@ int ATCommandCreate(int16_t port, const std::string &baudRate, const std::string
         return 4;
     if (probe("at"))
         return 0;
+    // A module that a killed program left receiving a transfer takes every byte as transfer data
+    // until its receiver gives up; the transfer's own cancel ends that at once.
+    cancelTransfer();
     probe("at");
     if (!probe("at") || !probe("at*e2rs232=0,2")) {
         ATCommandDestroy();

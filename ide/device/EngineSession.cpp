@@ -32,10 +32,11 @@ std::string withSystemReason(const std::string &message) {
     return message + " (" + std::strerror(std::stoi(number)) + ")";
 }
 
-// A built file left by an earlier build; a folder of that name is not the IDE's to delete.
+// A built file left by an earlier build. Only a regular file is one: a folder, a device or a pipe
+// of that name (vtx build -o /dev/full) is not ours to delete.
 void removeStaleBuiltFile(const std::string &builtFile) {
     std::error_code ignored;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(builtFile, ignored)))
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(builtFile, ignored)))
         std::filesystem::remove(builtFile, ignored);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QStandardPaths>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -418,9 +419,18 @@ QWidget *Form_Format::createBuildTab() {
     hint->setObjectName(QStringLiteral("lblReleaseSettingsHint"));
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
+    // Built files go beside their scripts unless the folder cannot be written; this keeps them all
+    // in the user's cache folder instead.
+    chkBuildInCache = new QCheckBox(QStringLiteral("Keep built files in the cache folder"), page);
+    chkBuildInCache->setObjectName(QStringLiteral("chkBuildInCache"));
+    chkBuildInCache->setAccessibleName(QStringLiteral("Keep built files in the cache folder"));
+    chkBuildInCache->setToolTip(QStringLiteral("Built files (NAME.scir) go to %1/vtx-studio instead of beside "
+                                               "their scripts")
+                                    .arg(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(frame);
     layout->addWidget(hint);
+    layout->addWidget(chkBuildInCache);
     layout->addStretch(1);
     return page;
 }
@@ -461,6 +471,7 @@ void Form_Format::load() {
     QCheckBox *boxes[] = {chkDebug_A, chkDebug_B, chkDebug_C};
     for (int i = 0; i < 3; ++i)
         boxes[i]->setChecked(settings[i] == QLatin1String(kDebugClasses[i].value));
+    chkBuildInCache->setChecked(Registry::RegistryOpBuildInCache(false, 1));
 
     EnumerateFontFamilies();
     for (qint32 i = 0; i < EnumFontFamProcGetSize(); ++i)
@@ -702,7 +713,7 @@ void Form_Format::Default() {
         CreateDefaultCategories();
         fillCategories();
     } else if (SSTabFormat->currentIndex() == 2) {
-        for (QCheckBox *box : {chkDebug_A, chkDebug_B, chkDebug_C})
+        for (QCheckBox *box : {chkDebug_A, chkDebug_B, chkDebug_C, chkBuildInCache})
             box->setChecked(false);
     }
     m_tag.clear();
@@ -725,6 +736,7 @@ void Form_Format::Ok() {
     for (int i = 0; i < 3; ++i)
         settings[i] = boxes[i]->isChecked() ? QLatin1String(kDebugClasses[i].value) : QStringLiteral("0");
     Registry::RegistryOpReleaseSettings(settings[0], settings[1], settings[2], 0);
+    Registry::RegistryOpBuildInCache(chkBuildInCache->isChecked(), 0);
     emit DoApplyFormattingToScript();
     emit DoApplyFormattingToOutputWindow();
 }

@@ -166,4 +166,5 @@ private:
     QCheckBox *chkDebug_A;
     QCheckBox *chkDebug_B;
     QCheckBox *chkDebug_C;
+    QCheckBox *chkBuildInCache;
 };

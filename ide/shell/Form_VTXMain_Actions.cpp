@@ -1,6 +1,7 @@
 // Form_VTXMain_Actions.cpp - the shared commands, the menus and the four toolbars.
 #include "Form_VTXMain.h"
 
+#include "Dialogs.h"
 #include "Form_About.h"
 #include "Form_Script.h"
 #include "Icons.h"
@@ -436,7 +437,17 @@ void Form_VTXMain::openWebSite() {
     Strings::Trace(QStringLiteral("mnuHelmarOnline_Click"));
     const QString address =
         Registry::GetAppSettingString(QStringLiteral("WebSite"), QStringLiteral("https://www.helmar.com/"));
-    QDesktopServices::openUrl(QUrl(address));
+    // The system opener runs programs and opens files as readily as web pages: a stored value that
+    // is not a web address is not handed to it.
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        Dialogs::Warn(this, QStringLiteral("The web site setting \"%1\" is not an http or https address; it was not "
+                                           "opened.")
+                                .arg(address));
+        return;
+    }
+    QDesktopServices::openUrl(url);
 }
 
 void Form_VTXMain::goToLine() {

@@ -21,6 +21,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 namespace {
@@ -232,13 +233,15 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
         }
         path = QFileInfo(path).absoluteFilePath();
     }
-    QString error;
-    sSaveAsError = ScriptFile::SaveScriptFile(script->text(), path, script->encoding(), &error);
+    QString error, note;
+    sSaveAsError = ScriptFile::SaveScriptFile(script->text(), path, script->encoding(), &error, &note);
     if (sSaveAsError == -1) {
         Dialogs::Message(this, QMessageBox::Warning,
                          QStringLiteral("Error Saving File\n\n%1: %2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
+    if (!note.isEmpty())
+        statusBar()->showMessage(note);
     const bool named = script->isUntitled();
     script->setFile(path, script->encoding());
     script->setModified(false);

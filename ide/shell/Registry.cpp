@@ -137,6 +137,16 @@ bool RegistryOpBackGroundOnSource(bool flag, int mode) {
     return flag;
 }
 
+bool RegistryOpBuildInCache(bool flag, int mode) {
+    Strings::Trace(QStringLiteral("RegistryOpBuildInCache"));
+    const QString name = QStringLiteral("BuildInCache");
+    if (mode == 0)
+        SaveSettingLong(Root::CurrentUser, SettingsKey(), name, flag ? -1 : 0);
+    else if (mode == 1)
+        return GetSettingLong(Root::CurrentUser, SettingsKey(), name, flag ? -1 : 0) != 0;
+    return flag;
+}
+
 void RegistryOpReleaseSettings(QString &a, QString &b, QString &c, int mode) {
     Strings::Trace(QStringLiteral("RegistryOpReleaseSettings"));
     const QString names[3] = {QStringLiteral("relSettingA"), QStringLiteral("relSettingB"),

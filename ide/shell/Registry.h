@@ -40,5 +40,7 @@ QString RegistryOpWorkSpacePath(const QString &path, int mode);
 QString RegistryOpBackGroundPic(const QString &pattern, int mode);
 bool RegistryOpBackGroundOnSource(bool flag, int mode);
 void RegistryOpReleaseSettings(QString &a, QString &b, QString &c, int mode);
+// Whether built files always go to the per-user cache folder, not beside their scripts ("BuildInCache").
+bool RegistryOpBuildInCache(bool flag, int mode);
 
 } // namespace Registry

@@ -7,6 +7,8 @@
 #include "port_directory.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -55,6 +57,28 @@ private slots:
             const QStringList shown = run(main.get(), session, c.action);
             QCOMPARE(shown.last(), QLatin1String(c.message));
         }
+    }
+
+    // A program killed during a download leaves the module receiving, deaf to commands until its
+    // receiver gives up after 10 s of quiet: the next command tells it the transfer is over.
+    void aModuleLeftReceivingByAKilledProgramAnswersTheNextCommand() {
+        Session session;
+        PortDirectory ports;
+        ports.writeState({0, 1}, 0, false, kPrintingScript);
+        QVERIFY(ports.startStandIn());
+        {
+            QFile port(ports.file("COM1"));
+            QVERIFY(port.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+            QCOMPARE(port.write("AT*E2APD=0,1,3\r"), qint64(15));
+            QVERIFY(ports.waitForLog("AT*E2APD=0,1,3"));
+        }
+        auto main = StartMain();
+        main->combo("cboScriptSlotNo")->setCurrentIndex(1);
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(run(main.get(), session, "mnuActivateScript"), QStringList{"Script In Slot: 1 Activated"});
+        QVERIFY2(took.elapsed() < 8000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(ports.log().contains("CAN"));
     }
 
     void everyCommandTellsAFailure() {

@@ -116,6 +116,26 @@ private slots:
         QVERIFY(dialog.form->isVisible());
     }
 
+    void keepingBuiltFilesInTheCacheIsStoredWithTheBuildSettings() {
+        Session session;
+        auto main = StartMain();
+        {
+            Dialog dialog(main.get());
+            auto *box = dialog.get<QCheckBox>("chkBuildInCache");
+            QVERIFY(box);
+            QVERIFY(!box->isChecked());
+            QVERIFY(!box->accessibleName().isEmpty());
+            box->click();
+            dialog.get<QPushButton>("cmdFormatOk")->click();
+        }
+        QCOMPARE(stored("WorkSpacePath/BuildInCache"), QStringLiteral("-1"));
+        QVERIFY(Registry::RegistryOpBuildInCache(false, 1));
+        QVERIFY(CloseMain(main.get()));
+        main = StartMain();
+        Dialog again(main.get());
+        QVERIFY(again.get<QCheckBox>("chkBuildInCache")->isChecked());
+    }
+
     void okStoresTheChangedFormatsAndSettingsAsListed() {
         Session session;
         auto main = StartMain();

@@ -9,6 +9,7 @@
 #include "LocalRun.h"
 #include "OutputWindow.h"
 #include "Registry.h"
+#include "ScriptFile.h"
 #include "Strings.h"
 #include "local_run_support.h"
 
@@ -149,6 +150,57 @@ private slots:
         QVERIFY(QFileInfo::exists(built));
         QCOMPARE(script->tag(), built);
         QCOMPARE(main->downloadableScriptFile, built);
+    }
+
+    void aLinkPlantedAtTheBuiltFilesPathIsReplacedNotWrittenThrough() {
+        Session session;
+        const QString victim = session.write("victim", "keep\n");
+        QVERIFY(QFile::link(victim, session.file("evil.scir")));
+        auto main = StartMain();
+        Form_Script *script = OpenScript(main.get(), session, "evil.sc", "main()\n{\nprtf(\"ran\");\n}\n");
+        QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
+        QCOMPARE(outputOf(main.get()), QStringLiteral("ran"));
+        QCOMPARE(Session::read(victim), QByteArray("keep\n"));
+        QVERIFY(!QFileInfo(script->tag()).isSymLink());
+    }
+
+    // Root writes into any folder, so the build is told that the script's folder cannot be written.
+    void builtFilesGoToTheCacheFolderWhenTheScriptsFolderCannotBeWrittenOrWhenAsked_data() {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("alwaysInCache");
+        QTest::newRow("folder cannot be written") << false << false;
+        QTest::newRow("kept in the cache as set") << true << true;
+    }
+    void builtFilesGoToTheCacheFolderWhenTheScriptsFolderCannotBeWrittenOrWhenAsked() {
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, alwaysInCache);
+        Session session;
+        Registry::RegistryOpBuildInCache(alwaysInCache, 0);
+        auto main = StartMain();
+        Form_Script *script = OpenScript(main.get(), session, "flags.sc", "main()\n{\nprtf(\"ran\");\n}\n");
+        const QString folder = QFileInfo(script->filePath()).absolutePath();
+        ScriptFile::SetFolderWritableCheck(
+            [folder, folderWritable](const QString &f) { return folderWritable || QFileInfo(f).absoluteFilePath() != folder; });
+        struct Restore {
+            ~Restore() { ScriptFile::SetFolderWritableCheck(nullptr); }
+        } restore;
+        QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
+        QCOMPARE(outputOf(main.get()), QStringLiteral("ran"));
+        const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + "/vtx-studio/";
+        const QString built = script->tag();
+        QVERIFY2(built.startsWith(cache) && built.endsWith("/flags.scir"), qPrintable(built));
+        QVERIFY(QFileInfo(built).isFile());
+        QCOMPARE(main->downloadableScriptFile, built);
+        QVERIFY(!QFileInfo::exists(session.file("flags.scir")));
+        // A script of the same name in a folder that can be written: its own built file, in the
+        // cache only when asked.
+        Form_Script *other = OpenScript(main.get(), session, "sub/flags.sc", "main()\n{\nprtf(\"other\");\n}\n");
+        QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
+        QVERIFY(outputOf(main.get()).contains(QStringLiteral("other")));
+        QCOMPARE(other->tag().startsWith(cache), alwaysInCache);
+        QVERIFY(other->tag() != built);
+        QVERIFY(QFileInfo(other->tag()).isFile());
+        QVERIFY(QFileInfo(built).isFile());
     }
 
     void untitledScriptIsSavedFirstAndACancelledSaveRunsNothing() {

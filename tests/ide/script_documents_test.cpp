@@ -2,6 +2,7 @@
 // workspace list, the status line, and the questions before unsaved edits are lost.
 #include "Form_Script.h"
 #include "ScriptFile.h"
+#include "engine/memory_limits.h"
 #include "ide_fixture.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,7 +17,10 @@
 #include <QUrl>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 using namespace idetest;
 
@@ -27,6 +31,11 @@ Form_Script *typeInto(Form_Script *script, const QString &text) {
     script->editor()->selectAll(true);
     QTest::keyClicks(script->editor(), text);
     return script;
+}
+
+ino_t inodeOf(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -103,6 +112,68 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(Session::read(target), QByteArray("two\n"));
         QVERIFY(QFileInfo(target).permissions().testFlag(QFileDevice::ExeOwner));
+    }
+
+    void aFileLargerThanAnyScriptIsNotOpened() {
+        Session session;
+        auto main = StartMain();
+        const QString big = session.write("big.sc", "main() { }\n");
+        QVERIFY(QFile::resize(big, vtx::kMaxScriptFileBytes + 1));   // sparse: costs no disk
+        QVERIFY(!main->openFile(big));
+        QVERIFY2(session.answers.lastMessage().contains("larger than any script"), qPrintable(session.answers.lastMessage()));
+    }
+
+    void theBackupReplacesALinkAtItsPathInsteadOfWritingThroughIt() {
+        Session session;
+        auto main = StartMain();
+        const QString victim = session.write("victim", "keep\n");
+        const QString path = session.write("a.sc", "old\n");
+        QVERIFY(QFile::link(victim, ScriptFile::BackupPath(path)));
+        Form_Script *script = main->openFile(path);
+        script->editor()->setText("new\n");
+        main->action("mnuFileSave")->trigger();
+        QCOMPARE(main->sSaveAsError, 1);
+        QCOMPARE(Session::read(victim), QByteArray("keep\n"));
+        QVERIFY(!QFileInfo(ScriptFile::BackupPath(path)).isSymLink());
+        QCOMPARE(Session::read(ScriptFile::BackupPath(path)), QByteArray("old\n"));
+    }
+
+    // Root writes into any folder, so the save is told that this one cannot be written, as a
+    // user's read-only folder would tell it.
+    void aScriptInAFolderThatCannotBeWrittenIsSavedInPlace() {
+        Session session;
+        auto main = StartMain();
+        const QString bare = session.write("ro/bare.sc", "old bare\n");
+        const QString backedUp = session.write("ro/kept.sc", "old kept\n");
+        session.write("ro/kept.sc.$$$", "");   // a backup that can itself be written
+        const QString folder = QFileInfo(bare).absolutePath();
+        ScriptFile::SetFolderWritableCheck([folder](const QString &f) { return QFileInfo(f).absoluteFilePath() != folder; });
+        struct Restore {
+            ~Restore() { ScriptFile::SetFolderWritableCheck(nullptr); }
+        } restore;
+        const struct {
+            QString path;
+            QByteArray old;
+            bool backupKept;
+        } cases[] = {{bare, "old bare\n", false}, {backedUp, "old kept\n", true}};
+        for (const auto &c : cases) {
+            const QString backup = ScriptFile::BackupPath(c.path);
+            const ino_t inode = inodeOf(c.path);   // the same file: written in place
+            Form_Script *script = main->openFile(c.path);
+            QVERIFY(script);
+            script->editor()->setText("new\n");
+            main->action("mnuFileSave")->trigger();
+            QCOMPARE(main->sSaveAsError, 1);
+            QCOMPARE(Session::read(c.path), QByteArray("new\n"));
+            QCOMPARE(inodeOf(c.path), inode);
+            QVERIFY(!script->isModified());
+            QCOMPARE(QFileInfo::exists(backup), c.backupKept);
+            if (c.backupKept)
+                QCOMPARE(Session::read(backup), c.old);
+            else
+                QVERIFY2(main->statusBar()->currentMessage().contains(QFileInfo(backup).fileName()),
+                         qPrintable(main->statusBar()->currentMessage()));
+        }
     }
 
     void aFileNamedLikeAnUntitledWindowIsSavedToItsPath() {

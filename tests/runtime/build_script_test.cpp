@@ -217,7 +217,7 @@ TEST(BuildScript, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST(BuildScript, KeepsPermissionsAndSymbolicLinksOfTheBuiltFile) {
+TEST(BuildScript, KeepsPermissionsAndReplacesSymbolicLinksOfTheBuiltFile) {
     vtxtest::TempDir dir;
     // The replaced file keeps its permissions.
     const std::string own = dir.write("own.scir", "old;\n");
@@ -228,8 +228,8 @@ TEST(BuildScript, KeepsPermissionsAndSymbolicLinksOfTheBuiltFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(vtxtest::read_file(own), "new;");
 
-    // A link stays a link; the file it names (relative to the link's folder) gets the content,
-    // also when it does not exist yet.
+    // A link at the built file's path (planted, as a cloned folder may carry one) is replaced by
+    // the built file; the file it names, existing or not, is left alone.
     std::filesystem::create_directory(dir.file("real"));
     const std::string target = dir.write("real/target.scir", "old;\n");
     const std::string link = dir.file("link.scir"), dangling = dir.file("dangling.scir");
@@ -237,10 +237,12 @@ TEST(BuildScript, KeepsPermissionsAndSymbolicLinksOfTheBuiltFile) {
     std::filesystem::create_symlink("real/later.scir", dangling);
     ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, link.c_str(), 1, 1, 1), 0);
     ASSERT_EQ(DLL_SI_CreateBuildScript("late;", 5, dangling.c_str(), 1, 1, 1), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(vtxtest::read_file(target), "new;");
-    EXPECT_EQ(vtxtest::read_file(dir.file("real/later.scir")), "late;");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(vtxtest::read_file(link), "new;");
+    EXPECT_EQ(vtxtest::read_file(dangling), "late;");
+    EXPECT_EQ(vtxtest::read_file(target), "old;\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("real/later.scir")));
 }
 
 TEST(BuildScript, ReportsAFileThatCannotBeCreated) {

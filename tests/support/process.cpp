@@ -65,7 +65,7 @@ ProcessResult run_process(const std::string &program, const std::vector<std::str
     while (open > 0) {
         const long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (!interrupted && options.interruptAfterMs >= 0 && elapsed >= options.interruptAfterMs) {
-            kill(pid, SIGINT);
+            kill(pid, options.interruptSignal);
             interrupted = true;
         }
         if (!killed && elapsed >= options.timeoutMs) {

@@ -15,7 +15,8 @@ struct ProcessResult {
 
 struct ProcessOptions {
     std::string input;                 // written to standard input, which is then closed
-    int interruptAfterMs = -1;         // send SIGINT this long after the start (-1: never)
+    int interruptAfterMs = -1;         // send interruptSignal this long after the start (-1: never)
+    int interruptSignal = 2;           // SIGINT
     int timeoutMs = 60000;             // SIGKILL after this long
     std::vector<std::string> env;      // extra NAME=VALUE entries
     std::string directory;             // the working directory ("" keeps the test's)

@@ -1,6 +1,8 @@
 // module_dialogue.cpp - the module's AT dialogue.
 #include "module_dialogue.h"
 
+#include "runtime/xmodem_packets.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -72,6 +74,8 @@ void ModuleDialogue::feed(const uint8_t *bytes, size_t n, std::string &out, Cloc
             command(line, out, now);
         } else if (c == '\n' && line_.empty()) {
             continue;   // the LF of a CR LF line end
+        } else if (static_cast<uint8_t>(c) == vtx::xmodem::kCan) {
+            continue;   // a transfer's cancel sent after the transfer ended is no part of a command
         } else if (line_.size() < kMaxLine) {
             line_ += c;
         } else {

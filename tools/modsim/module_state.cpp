@@ -4,6 +4,8 @@
 // filled slot "slot S BLOCKS" followed by a line of the image in hexadecimal.
 #include "module_state.h"
 
+#include "runtime/file_replace.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -76,27 +78,24 @@ bool ModuleState::load(const std::string &file) {
 }
 
 bool ModuleState::save(const std::string &file) const {
-    const std::string temporary = file + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << "vtx-modsim-state 1\nactive " << active << "\nstartup " << (runAtStartup ? 1 : 0) << "\n";
-        static const char digits[] = "0123456789abcdef";
-        for (int i = 0; i < kSlots; ++i) {
-            if (slots[i].empty())
-                continue;
-            out << "slot " << i << " " << slots[i].blocks << "\n";
-            std::string hex;
-            hex.reserve(slots[i].image.size() * 2);
-            for (uint8_t b : slots[i].image) {
-                hex += digits[b >> 4];
-                hex += digits[b & 15];
-            }
-            out << hex << "\n";
+    std::ostringstream out;
+    out << "vtx-modsim-state 1\nactive " << active << "\nstartup " << (runAtStartup ? 1 : 0) << "\n";
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < kSlots; ++i) {
+        if (slots[i].empty())
+            continue;
+        out << "slot " << i << " " << slots[i].blocks << "\n";
+        std::string hex;
+        hex.reserve(slots[i].image.size() * 2);
+        for (uint8_t b : slots[i].image) {
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
         }
-        if (!out)
-            return false;
+        out << hex << "\n";
     }
-    return std::rename(temporary.c_str(), file.c_str()) == 0;
+    const std::string text = out.str();
+    return vtx::replace_file(file.c_str(), reinterpret_cast<const uint8_t *>(text.data()), text.size()).stage ==
+           vtx::ReplaceResult::ok;
 }
 
 } // namespace modsim

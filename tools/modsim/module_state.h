@@ -26,7 +26,7 @@ struct ModuleState {
 
     // Reads FILE; false (state unchanged) when it is missing or malformed.
     bool load(const std::string &file);
-    // Writes FILE through a temporary file renamed over it; false when that fails.
+    // Replaces FILE as a whole (a link at its path is replaced, not followed); false when that fails.
     bool save(const std::string &file) const;
 };
 

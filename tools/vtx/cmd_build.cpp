@@ -52,7 +52,7 @@ int run_build(const std::vector<std::string> &arguments) {
     if (script.engineFile.empty())
         return exitCode;
     if (options.noCheck || check_script(script))
-        return kExitOk;
+        return deliver_built_file(script) ? kExitOk : kExitUsage;
     std::error_code ignored;
     std::filesystem::remove(script.engineFile, ignored);
     flush_output();

@@ -28,8 +28,8 @@ const std::string kUsage = std::string(
     "starts the script once or sets it to run at start-up (--run implies --activate). Without\n"
     "--slot the script goes into the slot that is not active. A script larger than a slot (" +
     std::to_string(kModuleScriptBlocks) + " blocks\n"
-    "of 128 bytes) is refused before anything is sent. Ctrl-C cancels the transfer properly: the\n"
-    "module is told, and takes commands again at once.\n"
+    "of 128 bytes) is refused before anything is sent. Ctrl-C (as SIGTERM and SIGHUP) cancels the\n"
+    "transfer properly: the module is told, and takes commands again at once.\n"
     "\n"
     "A started script runs on the module: its output goes wherever the module sends it (with the\n"
     "stand-in vtx-modsim, to the stand-in's standard output), not to this tool.\n"
@@ -44,23 +44,37 @@ const std::string kUsage = std::string(
     "  --built-lines     report a script error at the built file's line, not the source's\n"
     "\n"
     "Exit status: 0 success, 1 the script, the port or the module failed, 2 usage or file error,\n"
-    "130 cancelled with Ctrl-C. The library's own diagnostic lines go to standard error.\n";
+    "130 cancelled with Ctrl-C, 143 with SIGTERM, 129 with SIGHUP. The library's own diagnostic\n"
+    "lines go to standard error.\n";
 
 int run(const std::vector<std::string> &args);
 const Command kCommand{"download", "check a script and download it into a slot of the module", kUsage.c_str(), run};
 CommandRegistration registration(kCommand);
 
 volatile std::sig_atomic_t g_interrupts = 0;
+volatile std::sig_atomic_t g_signal = 0;   // the first signal that asked to stop
 
-void on_interrupt(int) {
-    // The first Ctrl-C cancels at the next step (the transfer at its next packet); a second one
+// Ctrl-C, a terminal hung up and a polite kill all end the transfer properly: a module left
+// receiving ignores every command until its receiver gives up.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void on_interrupt(int signal) {
+    // The first signal cancels at the next step (the transfer at its next packet); a second one
     // ends the tool at once.
+    if (g_interrupts == 0)
+        g_signal = signal;
     g_interrupts = g_interrupts + 1;
     if (g_interrupts > 1) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
     }
 }
+
+// How the messages name what stopped the tool, and the exit code it ends with (128 + signal).
+std::string stopped_by() {
+    return g_signal == SIGTERM ? "(SIGTERM)" : g_signal == SIGHUP ? "(SIGHUP)" : "(Ctrl-C)";
+}
+int stopped_exit_code() { return 128 + static_cast<int>(g_signal); }
 
 int fail(const std::string &message) {
     flush_output();
@@ -168,7 +182,8 @@ int run(const std::vector<std::string> &given) {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : kStopSignals)
+        sigaction(signal, &action, nullptr);
 
     // Without --slot the script goes into the slot that is not active; the query also tells the
     // model, which decides how the transfer starts.
@@ -196,8 +211,9 @@ int run(const std::vector<std::string> &given) {
 
     if (!outcome.transferred) {
         if (g_interrupts > 0) {
-            fail("vtx: download cancelled (Ctrl-C). " + (outcome.failure.empty() ? "Nothing was sent." : outcome.failure));
-            return kExitInterrupted;
+            fail("vtx: download cancelled " + stopped_by() + ". " +
+                 (outcome.failure.empty() ? "Nothing was sent." : outcome.failure));
+            return stopped_exit_code();
         }
         return fail(outcome.message.empty() ? DownloadFailedText() : outcome.message);
     }
@@ -207,8 +223,8 @@ int run(const std::vector<std::string> &given) {
     if (outcome.ran)
         say(request.runMode == RunMode::AtStartup ? "Running Embedded Script From Startup" : "Running Embedded Script");
     if (g_interrupts > 0) {
-        fail("vtx: interrupted (Ctrl-C) after the transfer; the script is in slot " + slot);
-        return kExitInterrupted;
+        fail("vtx: interrupted " + stopped_by() + " after the transfer; the script is in slot " + slot);
+        return stopped_exit_code();
     }
     if (!outcome.message.empty())
         return fail(outcome.message);

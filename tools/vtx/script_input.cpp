@@ -4,6 +4,9 @@
 
 #include "command.h"
 
+#include "engine/memory_limits.h"
+#include "runtime/file_replace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,34 +63,69 @@ void say_error(const std::string &message) {
     std::fprintf(stderr, "vtx: %s\n", message.c_str());
 }
 
-// Reads a whole file or standard input; false with the reason.
+std::string too_large(const std::string &name) {
+    return name + " is larger than any script can be (" + std::to_string(vtx::kMaxScriptFileBytes) + " bytes)";
+}
+
+// Reads fd to its end, or until it has given more than any script can hold; false with errno set
+// (EFBIG for too much).
+bool read_bounded(int fd, std::string &text) {
+    const auto limit = static_cast<std::size_t>(vtx::kMaxScriptFileBytes);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (text.size() + static_cast<std::size_t>(n) > limit) {
+            errno = EFBIG;
+            return false;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// Reads a whole script file or standard input; false with the reason. Only a regular file is read:
+// a device or a pipe named as a script could block the tool or feed it without end.
 bool read_input(const std::string &path, std::string &text, std::string &why) {
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
+    const std::string name = path == "-" ? "<stdin>" : path;
+    if (path != "-") {
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) {
+            why = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            why = path + " is a folder, not a script file";
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            why = path + " is not a regular file";
+            return false;
+        }
+        if (info.st_size > vtx::kMaxScriptFileBytes) {
+            why = too_large(path);
+            return false;
+        }
     }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        why = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
+    // O_NONBLOCK: should a pipe have been put in the file's place since, the open does not wait for it.
+    const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    bool ok = fd >= 0 && fstat(fd, &opened) == 0;
+    if (ok && path != "-" && !S_ISREG(opened.st_mode)) {
+        errno = EINVAL;
+        ok = false;
     }
-    if (S_ISDIR(info.st_mode)) {
-        why = path + " is a folder, not a script file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        why = "cannot read " + path;
-        return false;
-    }
-    text = content.str();
-    return true;
+    ok = ok && read_bounded(fd, text);
+    const int error = errno;
+    if (fd >= 0 && path != "-")
+        close(fd);
+    if (!ok)
+        why = error == EFBIG ? too_large(name) : "cannot read " + name + ": " + std::strerror(error);
+    return ok;
 }
 
 // Script files are text: a zero byte means a program, a picture or an archive was named.
@@ -229,11 +268,19 @@ ScriptFile prepare_script(const std::string &path, const BuildOptions &options, 
             return script;
         }
     }
+    // A device or a pipe is no file to build into, check and read back: the build goes to a folder
+    // of this run and its bytes into the device once checked.
+    struct stat target;
+    if (!built.empty() && lstat(built.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode) &&
+        !S_ISDIR(target.st_mode)) {
+        script.deliverTo = built;
+        built.clear();
+    }
     vtxdevice::BuildResult result;
     if (built.empty() || !build_into(script.text, built, options, result)) {
         // Standard input, or a source folder that cannot be written: the built file goes to a
         // folder of this run (not for `build`, whose point is the file beside the source).
-        if (built.empty() && place == BuiltFilePlace::BesideSource) {
+        if (built.empty() && script.deliverTo.empty() && place == BuiltFilePlace::BesideSource) {
             say_error("a script from standard input needs -o OUT for its built file");
             return script;
         }
@@ -262,8 +309,29 @@ ScriptFile prepare_script(const std::string &path, const BuildOptions &options, 
     script.engineFile = built;
     script.built = true;
     script.droppedLines = result.droppedLines;
+    // `build` delivers after its check; the other commands use the built file at once.
+    if (place != BuiltFilePlace::BesideSource && !deliver_built_file(script)) {
+        script.engineFile.clear();
+        return script;
+    }
     exitCode = kExitOk;
     return script;
+}
+
+bool deliver_built_file(const ScriptFile &script) {
+    if (script.deliverTo.empty())
+        return true;
+    std::ifstream in(script.engineFile, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string bytes = content.str();
+    const vtx::ReplaceResult result =
+        vtx::replace_file(script.deliverTo.c_str(), reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    if (!in || result.stage != vtx::ReplaceResult::ok) {
+        say_error("cannot write the built file " + script.deliverTo + ": " + std::strerror(in ? result.error : errno));
+        return false;
+    }
+    return true;
 }
 
 ScriptFile script_argument(const Command &command, std::vector<std::string> args, int &exitCode,

@@ -57,6 +57,8 @@ struct ScriptFile {
     std::vector<int32_t> droppedLines;  // source lines whose characters from 0x80 up the build dropped
     bool builtLines = false;            // --built-lines: report at the built file's lines anyway
     std::shared_ptr<TemporaryFolder> temporary;   // holds a built file that could not go beside the source
+    std::string deliverTo;              // -o named a device or a pipe: the built file is written into it
+                                        // once checked (see deliver_built_file)
     // The lines errors are shown in (the text, or the built file with --built-lines), read once.
     mutable std::shared_ptr<const TextLines> shownLines;
 };
@@ -75,6 +77,10 @@ enum class BuiltFilePlace {
 // (its warnings printed), anything else is taken as it stands. On failure the reason has been
 // printed and engineFile is "", with `exitCode` the tool's exit code.
 ScriptFile prepare_script(const std::string &path, const BuildOptions &options, BuiltFilePlace place, int &exitCode);
+
+// Writes the built file into the device or pipe -o named (nothing when -o named a file); false
+// after printing the system's reason.
+bool deliver_built_file(const ScriptFile &script);
 
 // For a command that takes build options and one script file: the script prepared for the engine
 // (see prepare_script), after taking the build options out of args. Options the command handles

@@ -1,5 +1,6 @@
 // LocalRun.cpp - the local script commands of the main window.
 #include "LocalRun.h"
+#include "BuiltFilePlace.h"
 
 #include "Form_Script.h"
 #include "Form_Stats.h"
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -150,8 +152,14 @@ bool LocalRun::CreateBuildScript(Form_Script *script) {
     const vtxdevice::KeepFlags flags =
         vtxdevice::KeepFlagsFor(release, a.trimmed().toInt(), b.trimmed().toInt(), c.trimmed().toInt());
 
-    const std::string built = vtxdevice::BuiltFileName(QFile::encodeName(script->filePath()).toStdString());
-    const QString builtName = QFile::decodeName(QByteArray::fromStdString(built));
+    const QString builtName = BuiltFilePlace::BuiltFileFor(script->filePath(), Registry::RegistryOpBuildInCache(false, 1));
+    if (builtName.isEmpty()) {
+        m_main->outputWindow()->clearOutput();
+        m_main->outputWindow()->appendLine(QStringLiteral("%1: the folder cannot be written, nor the cache folder %2 made")
+                                               .arg(scriptName(script), QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
+        return false;
+    }
+    const std::string built = QFile::encodeName(builtName).toStdString();
     m_main->downloadableScriptFile = builtName;
     script->setTag(builtName);
 

@@ -89,6 +89,7 @@ void PrepareProcess() {
     QDir().mkpath(QString::fromUtf8(base + "/config"));
     QDir().mkpath(QString::fromUtf8(base + "/home/Documents"));
     qputenv("XDG_CONFIG_HOME", base + "/config");
+    qputenv("XDG_CACHE_HOME", base + "/cache");
     // The machine's serial ports stay untouched: every COM number stands for a device that does not
     // exist, unless a test links a stand-in.
     QDir().mkpath(QString::fromUtf8(base + "/ports"));
