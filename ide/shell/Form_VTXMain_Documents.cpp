@@ -21,6 +21,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -87,6 +88,7 @@ Form_Script *Form_VTXMain::NewScriptWindow(const QString &prefix) {
             if (tvRes->topLevelItem(i)->data(0, Qt::UserRole).value<QObject *>() == object)
                 delete tvRes->takeTopLevelItem(i);
         updateEditActions();
+        QTimer::singleShot(0, this, &Form_VTXMain::forgetClosedFiles);
     });
     QMdiSubWindow *window = m_mdiArea->addSubWindow(script);
     window->setWindowIcon(Icons::get(QStringLiteral("Leaf")));
@@ -196,8 +198,10 @@ Form_Script *Form_VTXMain::openFile(const QString &chosen) {
         target = NewScriptWindow(QStringLiteral("Script "));
 
     setWorkspacePath(folderOf(path));
+    const QString previous = target->filePath();
     target->setText(loaded.text);
     target->setFile(path, loaded.encoding);
+    watchFileOf(target, previous);
     target->setTag(QStringLiteral("Debug"));
     target->setCaption(uniqueCaption(QFileInfo(path).fileName(), target));
     updateWorkspaceEntry(target);
@@ -232,6 +236,10 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
         }
         path = QFileInfo(path).absoluteFilePath();
     }
+    if (!script->isUntitled() && !confirmSaveOverChange(script, path)) {
+        sSaveAsError = -1;
+        return false;
+    }
     QString error;
     sSaveAsError = ScriptFile::SaveScriptFile(script->text(), path, script->encoding(), &error);
     if (sSaveAsError == -1) {
@@ -240,7 +248,9 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
         return false;
     }
     const bool named = script->isUntitled();
+    const QString previous = script->filePath();
     script->setFile(path, script->encoding());
+    watchFileOf(script, previous);
     script->setModified(false);
     setWorkspacePath(folderOf(path));
     if (named) {
@@ -270,7 +280,9 @@ bool Form_VTXMain::saveScriptAs(Form_Script *script) {
         return false;
     }
     sSaveAsError = result;
+    const QString previous = script->filePath();
     script->setFile(path, script->encoding());
+    watchFileOf(script, previous);
     script->setModified(false);
     script->setCaption(uniqueCaption(QFileInfo(path).fileName(), script));
     setWorkspacePath(folderOf(path));
