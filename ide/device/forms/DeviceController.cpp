@@ -113,8 +113,11 @@ void DeviceController::createModulePanel() {
     if (auto *view = m_main->findChild<QMenu *>(QStringLiteral("mnuView")))
         view->addAction(show);
     connect(show, &QAction::triggered, this, [this](bool shown) {
-        if (shown)
-            refreshModulePanel();
+        if (!shown)
+            return;
+        // Wide enough for a slot's line ("hello.sc, 3 blocks, active, running, runs at start-up").
+        m_main->resizeDocks({Form_ModulePanelObj}, {380}, Qt::Horizontal);
+        refreshModulePanel();
     });
     connect(Form_ModulePanelObj, &Form_ModulePanel::refreshRequested, this, &DeviceController::refreshModulePanel);
     connect(Form_ModulePanelObj, &Form_ModulePanel::commandRequested, this,

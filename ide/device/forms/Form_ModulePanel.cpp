@@ -68,6 +68,7 @@ void Form_ModulePanel::noteDownload(int slot, const QString &script) {
 
 void Form_ModulePanel::showStatus(const QString &port, const vtxdevice::ModuleStatus &status) {
     row(QStringLiteral("Port"))->setText(1, port);
+    row(QStringLiteral("Port"))->setToolTip(1, port);
     if (!status.answered) {
         lblModuleState->setText(QStringLiteral("The module does not answer."));
         for (const char *name : {"Model", "Slot 0", "Slot 1"})
@@ -90,7 +91,9 @@ void Form_ModulePanel::showStatus(const QString &port, const vtxdevice::ModuleSt
         } else {
             parts << QStringLiteral("not active (the module tells the active slot only)");
         }
-        row(QStringLiteral("Slot %1").arg(slot))->setText(1, parts.join(QStringLiteral(", ")));
+        QTreeWidgetItem *item = row(QStringLiteral("Slot %1").arg(slot));
+        item->setText(1, parts.join(QStringLiteral(", ")));
+        item->setToolTip(1, item->text(1));
     }
 }
 
