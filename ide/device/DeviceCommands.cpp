@@ -4,6 +4,9 @@
 #include "ATCommands.h"
 #include "VTX.h"
 
+#include <string>
+#include <vector>
+
 namespace vtxdevice {
 
 namespace {
@@ -116,6 +119,53 @@ bool HangUpRemoteModule(const CommSettings &settings) {
 
 std::string HangUpNotConfirmedText() {
     return "Warning: The module did not confirm the hang-up. The data call may still be up.";
+}
+
+namespace {
+// The numbers after a reply line's tag ("*E2APD: 1,3" gives 1 and 3), or none.
+std::vector<int> tagged_numbers(const ATReply &reply, const std::string &tag) {
+    std::vector<int> numbers;
+    for (const std::string &line : reply.lines) {
+        if (line.compare(0, tag.size(), tag) != 0)
+            continue;
+        std::string field;
+        for (size_t i = tag.size(); i <= line.size(); ++i) {
+            if (i == line.size() || line[i] == ',') {
+                try {
+                    numbers.push_back(std::stoi(field));
+                } catch (...) {
+                    return {};
+                }
+                field.clear();
+            } else {
+                field += line[i];
+            }
+        }
+    }
+    return numbers;
+}
+} // namespace
+
+ModuleStatus QueryModuleStatus(const CommSettings &settings) {
+    ModuleStatus status;
+    if (ATCommandCreate(settings.port, settings.baudRate) != 0)
+        return status;
+    status.answered = true;
+    const ATReply model = ATCommandExchange("AT+GMM");
+    if (model.result == 0 && model.lines.size() >= 2)
+        status.model = model.lines.front();
+    const std::vector<int> active = tagged_numbers(ATCommandExchange("AT*E2APD?"), "*E2APD:");
+    if (active.size() >= 2) {
+        status.activeSlot = std::to_string(active[0]);
+        status.activeBlocks = active[1];
+    }
+    const std::vector<int> run = tagged_numbers(ATCommandExchange("AT*E2APC?"), "*E2APC:");
+    if (run.size() >= 2) {
+        status.running = run[0] != 0;
+        status.startup = run[1] != 0;
+    }
+    ATCommandDestroy();
+    return status;
 }
 
 } // namespace vtxdevice

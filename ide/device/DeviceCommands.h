@@ -52,6 +52,20 @@ struct ActiveScriptAnswer {
 };
 ActiveScriptAnswer QueryActiveScript(const CommSettings &settings, const std::string &activateFirst = {});
 
+// The module at a glance, as it tells of itself: its model, its active slot and the blocks the
+// active script takes, whether that script runs and whether it runs at start-up. The module names
+// its active slot only: the other slot cannot be asked about without activating it, which would
+// stop a running script.
+struct ModuleStatus {
+    bool answered = false;        // the channel opened and the module answered the probe
+    std::string model;            // the AT+GMM answer
+    std::string activeSlot;       // "255": none
+    int activeBlocks = 0;
+    bool running = false;
+    bool startup = false;
+};
+ModuleStatus QueryModuleStatus(const CommSettings &settings);
+
 // One command of the AT console: opens the channel with the probe, sends the text as typed with a
 // CR, waits up to `timeout` seconds for the final line and closes the channel.
 struct ConsoleReply {

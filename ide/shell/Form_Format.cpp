@@ -728,6 +728,7 @@ void Form_Format::Apply() {
 void Form_Format::Ok() {
     Strings::Trace(QStringLiteral("cmdFormatOk_Click"));
     hide();
+    const Registry::Batch pass;
     RegistryOpSaveCategoryList();
     Registry::RegistryOpBackGroundPic(cboPattern->currentText(), 0);
     Registry::RegistryOpBackGroundOnSource(chkBackSourceWindow->isChecked(), 0);

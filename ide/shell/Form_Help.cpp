@@ -81,8 +81,10 @@ QWidget *tabPage(QWidget *parent, const QString &label, QWidget *field, QWidget 
 // ---- the page viewer ----
 
 HelpBrowser::HelpBrowser(QWidget *parent) : QTextBrowser(parent) {
-    setOpenExternalLinks(true);
-    setOpenLinks(true);
+    // Qt counts every scheme but file and qrc as external, the help's own among them: the window
+    // decides where a clicked link goes (Form_Help::showUrl).
+    setOpenExternalLinks(false);
+    setOpenLinks(false);
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl &name) {
@@ -200,6 +202,8 @@ Form_Help::Form_Help(Form_VTXMain *main) : QWidget(main, Qt::Window), m_main(mai
     connect(rtfHelp, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
     connect(rtfHelp, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
     connect(rtfHelp, &QTextBrowser::sourceChanged, this, &Form_Help::sourceChanged);
+    connect(rtfHelp, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &link) { showUrl(rtfHelp->source().resolved(link)); });
     connect(tvContents, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         showUrl(item->data(0, kUrlRole).toUrl());
     });

@@ -28,7 +28,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The page viewer: pages come from the catalog, other addresses open in the desktop's handler.
+// The page viewer: pages come from the catalog; the window follows clicked links.
 class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:

@@ -58,6 +58,8 @@ Form_Splash::Form_Splash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Q
     tmrSplash->setSingleShot(true);
     tmrSplash->setInterval(2000);
     connect(tmrSplash, &QTimer::timeout, this, [this] {
+        // Gone before the main window starts: its first messages must not sit behind the splash.
+        hide();
         emit finished();
         close();
     });

@@ -13,6 +13,7 @@
 #include "LibraryLoader.h"
 #include "LocalRun.h"
 #include "OutputWindow.h"
+#include "OpenFileWatcher.h"
 #include "Registry.h"
 #include "Strings.h"
 #include "VTX.h"
@@ -30,6 +31,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -98,6 +100,9 @@ void Form_VTXMain::load(const Options &options) {
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new Form_Format(this);
     m_localRun = new LocalRun(this);   // the local run, the token view and the statistics windows
+    // Open files another program changes are noticed (Form_VTXMain_DiskChanges.cpp).
+    m_fileWatch = new OpenFileWatcher(this);
+    connect(m_fileWatch, &OpenFileWatcher::changed, this, &Form_VTXMain::fileChangedOnDisk);
 
     // The device dialogs, then the communication settings and the scan of the COM ports.
     m_deviceController = new DeviceController(this);
@@ -143,6 +148,25 @@ void Form_VTXMain::loadLibrary(const QStringList &candidates) {
 // ---- window rectangle ----
 
 void Form_VTXMain::restoreWindowRectangle() {
+    const qreal screenDpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    const qint32 column = Registry::GetAppSettingLong(QStringLiteral("MainOutputWidth"), 0);
+    bool stored = false;
+    for (const char *name : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+        stored = stored || Registry::GetAppSettingString(QLatin1String(name)) != QString();
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (!stored && primary) {
+        // The defaults in twips make a window nobody can work in: the first start fills most of
+        // the screen, the output column wide enough for an error line.
+        const QRect available = primary->availableGeometry();
+        QRect rect(QPoint(), available.size() * 0.8);
+        rect.moveCenter(available.center());
+        move(rect.topLeft());
+        resize(rect.size());
+        m_mainSplitter->setSizes({rect.width() * 3 / 10, rect.width() * 7 / 10});
+        return;
+    }
+    if (column > 0)
+        m_mainSplitter->setSizes({twipsToPixels(column, screenDpi), 1000});
     const qint32 left = Registry::GetAppSettingLong(QStringLiteral("MainLeft"), 2000);
     const qint32 top = Registry::GetAppSettingLong(QStringLiteral("MainTop"), 2000);
     const qint32 width = Registry::GetAppSettingLong(QStringLiteral("MainWidth"), 5000);
@@ -175,6 +199,7 @@ void Form_VTXMain::storeWindowRectangle() {
     Registry::SaveAppSettingLong(QStringLiteral("MainTop"), pixelsToTwips(y(), dpi));
     Registry::SaveAppSettingLong(QStringLiteral("MainWidth"), pixelsToTwips(width(), dpi));
     Registry::SaveAppSettingLong(QStringLiteral("MainHeight"), pixelsToTwips(height(), dpi));
+    Registry::SaveAppSettingLong(QStringLiteral("MainOutputWidth"), pixelsToTwips(m_mainSplitter->sizes().value(0), dpi));
 }
 
 // ---- name lists ----
@@ -265,6 +290,13 @@ void Form_VTXMain::endBusy() {
 void Form_VTXMain::closeEvent(QCloseEvent *event) {
     Strings::Trace(QStringLiteral("Form_VTXMain_QueryUnload"));
     if (m_busy) {
+        // Stopping a transfer half way leaves the module without a script: the user decides.
+        if (Dialogs::Message(this, QMessageBox::Question,
+                             QStringLiteral("%1 is not finished.\n\nStop it and close?").arg(m_busyWhat),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
         // The library is in use on a worker: stop the command and close once it has returned.
         m_closeRequested = true;
         if (m_busyCancelFn)
@@ -278,6 +310,7 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
         return;
     }
     m_closing = true;
+    const Registry::Batch settings;   // what closing stores is written in one pass
     storeSession();
     saveCommunicationSettingsLine();
     saveFormatCategories();

@@ -22,6 +22,7 @@ class DeviceController;
 class Form_About;
 class LocalRun;
 class Form_Script;
+class OpenFileWatcher;
 class OutputWindow;
 class QComboBox;
 class QLabel;
@@ -138,6 +139,8 @@ public:
     QAction *sharedAction(const QString &key) const override;
     bool maybeSave(Form_Script *script) override;
     void openFiles(const QStringList &paths) override;
+    // Files a later start of the program handed over: opened here, the window brought to the front.
+    void openHandedOverFiles(const QStringList &paths);
     void scriptActivated(Form_Script *script) override;
 
 signals:
@@ -200,6 +203,15 @@ private:
     void restoreSession();
     QMdiSubWindow *subWindowOf(Form_Script *script) const;
 
+    // files changed by another program (Form_VTXMain_DiskChanges.cpp)
+    void fileChangedOnDisk(const QString &path);
+    void reloadFromDisk(Form_Script *script);
+    // Before a Save over a file another program changed since it was read: true to write.
+    bool confirmSaveOverChange(Form_Script *script, const QString &path);
+    // Watches the file a window now holds, and no longer the one it held before.
+    void watchFileOf(Form_Script *script, const QString &previousPath);
+    void forgetClosedFiles();
+
     // closing steps
     void saveFormatCategories();
     void saveCommunicationSettingsLine();
@@ -233,6 +245,7 @@ private:
     QPointer<Form_About> m_about;
     DeviceController *m_deviceController = nullptr;
     LocalRun *m_localRun = nullptr;
+    OpenFileWatcher *m_fileWatch = nullptr;
     QPrinter *m_printer = nullptr;
 
     QLibrary m_library;

@@ -98,7 +98,7 @@ void Form_VTXMain::createActions() {
             &QAction::triggered, this, &Form_VTXMain::goToLine);
 
     // Run
-    notYetAvailable(makeAction("mnuInterpet", "&Interpret", "VTXRunLocal"));
+    notYetAvailable(makeAction("mnuInterpet", "&Interpret", "VTXRunLocal", QKeySequence(Qt::CTRL | Qt::Key_R)));
     notYetAvailable(makeAction("mnuStopInterpreting", "&Stop Interpreting", "VTXStopLocal"));
     // The local toolbar's own commands
     notYetAvailable(makeAction("VTXTokenMemory", "Show Tokenised Script", "VTXTokenMemory"));
@@ -107,7 +107,7 @@ void Form_VTXMain::createActions() {
     notYetAvailable(makeAction("VTXeMaintenance", "e Maintenance", "VTXeMaintenance"));
 
     // Download
-    notYetAvailable(makeAction("mnuDownloadScript", "&Script Download", "VTXDownload"));
+    notYetAvailable(makeAction("mnuDownloadScript", "&Script Download", "VTXDownload", QKeySequence(Qt::Key_F7)));
     notYetAvailable(makeAction("mnuRemoteDownloadScript", "&Remote Script Download", "VTXRemoteDownload"));
     notYetAvailable(makeAction("mnuActivateScript", "&Activate Script", "VTXActivateScript"));
     notYetAvailable(makeAction("mnuInterpretEmbeddedScript", "&Interpret Embedded Script", "VTXRunEmbedded"));
@@ -211,6 +211,8 @@ void Form_VTXMain::createMenus() {
                "mnuEditSelectAll", nullptr, "mnuEditFind", "mnuEditFindNext", "mnuEditReplace", nullptr,
                "mnuEditGoToLine"});
     connect(edit, &QMenu::aboutToShow, this, &Form_VTXMain::updateEditActions);
+    // The toolbar's Paste is seen without the menu being opened.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &Form_VTXMain::updateEditActions);
 
     QMenu *run = menuBar()->addMenu(QStringLiteral("&Run"));
     run->setObjectName(QStringLiteral("mnuRun"));

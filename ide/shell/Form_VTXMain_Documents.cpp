@@ -22,6 +22,7 @@
 #include <QPrintDialog>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -88,6 +89,7 @@ Form_Script *Form_VTXMain::NewScriptWindow(const QString &prefix) {
             if (tvRes->topLevelItem(i)->data(0, Qt::UserRole).value<QObject *>() == object)
                 delete tvRes->takeTopLevelItem(i);
         updateEditActions();
+        QTimer::singleShot(0, this, &Form_VTXMain::forgetClosedFiles);
     });
     QMdiSubWindow *window = m_mdiArea->addSubWindow(script);
     window->setWindowIcon(Icons::get(QStringLiteral("Leaf")));
@@ -197,8 +199,10 @@ Form_Script *Form_VTXMain::openFile(const QString &chosen) {
         target = NewScriptWindow(QStringLiteral("Script "));
 
     setWorkspacePath(folderOf(path));
+    const QString previous = target->filePath();
     target->setText(loaded.text);
     target->setFile(path, loaded.encoding);
+    watchFileOf(target, previous);
     target->setTag(QStringLiteral("Debug"));
     target->setCaption(uniqueCaption(QFileInfo(path).fileName(), target));
     updateWorkspaceEntry(target);
@@ -233,6 +237,10 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
         }
         path = QFileInfo(path).absoluteFilePath();
     }
+    if (!script->isUntitled() && !confirmSaveOverChange(script, path)) {
+        sSaveAsError = -1;
+        return false;
+    }
     QString error, note;
     sSaveAsError = ScriptFile::SaveScriptFile(script->text(), path, script->encoding(), &error, &note);
     if (sSaveAsError == -1) {
@@ -243,7 +251,9 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
     if (!note.isEmpty())
         statusBar()->showMessage(note);
     const bool named = script->isUntitled();
+    const QString previous = script->filePath();
     script->setFile(path, script->encoding());
+    watchFileOf(script, previous);
     script->setModified(false);
     setWorkspacePath(folderOf(path));
     if (named) {
@@ -273,7 +283,9 @@ bool Form_VTXMain::saveScriptAs(Form_Script *script) {
         return false;
     }
     sSaveAsError = result;
+    const QString previous = script->filePath();
     script->setFile(path, script->encoding());
+    watchFileOf(script, previous);
     script->setModified(false);
     script->setCaption(uniqueCaption(QFileInfo(path).fileName(), script));
     setWorkspacePath(folderOf(path));

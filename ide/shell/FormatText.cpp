@@ -199,6 +199,7 @@ void RegistryOpSaveCategoryList() {
     Strings::Trace(QStringLiteral("RegistryOpSaveCategoryList"));
     const QString key = Registry::CategoryListKey();
     const QList<FormatCategory> &list = categoryList();
+    const Registry::Batch pass;
     Registry::SaveSettingLong(kRoot, key, QStringLiteral("categoryListSize"), static_cast<qint32>(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         const FormatCategory &category = list.at(i);

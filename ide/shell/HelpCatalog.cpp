@@ -69,11 +69,15 @@ QString attribute(const QString &attributes, const QString &name) {
     return pattern.match(attributes).captured(1);
 }
 
+// The terms of a data-index attribute: separated by ';', which also ends each entity (&amp;).
 QStringList indexTerms(const QString &attributes) {
+    static const QRegularExpression term(QStringLiteral("(?:&#?[A-Za-z0-9]+;|[^;])+"));
     QStringList terms;
-    for (const QString &term : attribute(attributes, QStringLiteral("data-index")).split(QLatin1Char(';')))
-        if (!term.trimmed().isEmpty())
-            terms << plainText(term);
+    for (auto it = term.globalMatch(attribute(attributes, QStringLiteral("data-index"))); it.hasNext();) {
+        const QString text = it.next().captured(0);
+        if (!text.trimmed().isEmpty())
+            terms << plainText(text);
+    }
     return terms;
 }
 

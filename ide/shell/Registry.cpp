@@ -3,6 +3,7 @@
 
 #include "Strings.h"
 
+#include <QHash>
 #include <QSettings>
 #include <QStringList>
 
@@ -31,10 +32,40 @@ QString fullName(const QString &keyPath, const QString &name) {
     return group.isEmpty() ? name : group + '/' + name;
 }
 
+// What this program last read from or wrote to each key. Storing that same text again is no change
+// of this program's: it is skipped, so that a value another program stored meanwhile survives.
+QHash<QString, QString> &known() {
+    static QHash<QString, QString> values;
+    return values;
+}
+
+// The settings of the pass of writes under way (Batch), or null.
+QSettings *g_batch = nullptr;
+int g_batchDepth = 0;
+
+// Runs `use` on the open pass's settings, or on settings of its own that write the file when done.
+template <typename Use>
+auto withSettings(Use use) {
+    if (g_batch)
+        return use(*g_batch);
+    QSettings settings;
+    return use(settings);
+}
+
+void store(const QString &key, const QString &text) {
+    withSettings([&](QSettings &settings) {
+        const auto it = known().constFind(key);
+        // Unchanged by this program: only a value nobody has stored is written.
+        if (it != known().cend() && *it == text && settings.contains(key))
+            return;
+        settings.setValue(key, text);
+        known().insert(key, text);
+    });
+}
+
 // A stored value as text. INI lists (a value with unquoted commas written by hand) are joined back.
 bool readText(const QString &key, QString &text) {
-    QSettings settings;
-    const QVariant value = settings.value(key);
+    const QVariant value = withSettings([&](QSettings &settings) { return settings.value(key); });
     if (!value.isValid())
         return false;
     if (value.typeId() == QMetaType::QStringList)
@@ -43,8 +74,13 @@ bool readText(const QString &key, QString &text) {
         text = value.toString();
     else
         return false;
+    known().insert(key, text);
     return true;
 }
+
+// A value read as missing counts as read with its default: storing that default later is no change
+// of this program's either.
+void rememberDefault(const QString &key, const QString &text) { known().insert(key, text); }
 
 bool readNumber(const QString &key, qint32 &number) {
     QString text;
@@ -66,47 +102,78 @@ QString CategoryListKey() { return applicationKey() + QStringLiteral("\\Category
 
 QString GetSettingString(Root, const QString &keyPath, const QString &name, const QString &def) {
     QString text;
-    if (!readText(fullName(keyPath, name), text))
+    if (!readText(fullName(keyPath, name), text)) {
+        rememberDefault(fullName(keyPath, name), def);
         return def;
+    }
     const qsizetype nul = text.indexOf(QChar(0));
     return nul >= 0 ? text.left(nul) : text;
 }
 
 void SaveSettingString(Root, const QString &keyPath, const QString &name, const QString &text) {
-    QSettings().setValue(fullName(keyPath, name), text);
+    store(fullName(keyPath, name), text);
 }
 
 qint32 GetSettingLong(Root, const QString &keyPath, const QString &name, qint32 def) {
     qint32 number = def;
-    return readNumber(fullName(keyPath, name), number) ? number : def;
+    if (readNumber(fullName(keyPath, name), number))
+        return number;
+    if (!HasSetting(Root::CurrentUser, keyPath, name))
+        rememberDefault(fullName(keyPath, name), QString::number(def));
+    return def;
 }
 
 void SaveSettingLong(Root, const QString &keyPath, const QString &name, qint32 value) {
-    QSettings().setValue(fullName(keyPath, name), QString::number(value));
+    store(fullName(keyPath, name), QString::number(value));
 }
 
 bool HasSetting(Root, const QString &keyPath, const QString &name) {
-    return QSettings().contains(fullName(keyPath, name));
+    const QString key = fullName(keyPath, name);
+    return withSettings([&](QSettings &settings) { return settings.contains(key); });
 }
 
-void DeleteSettingKey(Root, const QString &keyPath) { QSettings().remove(groupOf(keyPath)); }
+void DeleteSettingKey(Root, const QString &keyPath) {
+    const QString group = groupOf(keyPath);
+    withSettings([&](QSettings &settings) { settings.remove(group); });
+}
 
 qint32 GetAppSettingLong(const QString &name, qint32 def) {
     qint32 number = def;
-    return readNumber(QStringLiteral("Settings/") + name, number) ? number : def;
+    const QString key = QStringLiteral("Settings/") + name;
+    if (readNumber(key, number))
+        return number;
+    if (!withSettings([&](QSettings &settings) { return settings.contains(key); }))
+        rememberDefault(key, QString::number(def));
+    return def;
 }
 
 void SaveAppSettingLong(const QString &name, qint32 value) {
-    QSettings().setValue(QStringLiteral("Settings/") + name, QString::number(value));
+    store(QStringLiteral("Settings/") + name, QString::number(value));
 }
 
 QString GetAppSettingString(const QString &name, const QString &def) {
     QString text;
-    return readText(QStringLiteral("Settings/") + name, text) ? text : def;
+    const QString key = QStringLiteral("Settings/") + name;
+    if (readText(key, text))
+        return text;
+    rememberDefault(key, def);
+    return def;
 }
 
 void SaveAppSettingString(const QString &name, const QString &value) {
-    QSettings().setValue(QStringLiteral("Settings/") + name, value);
+    store(QStringLiteral("Settings/") + name, value);
+}
+
+Batch::Batch() {
+    if (g_batchDepth++ == 0)
+        g_batch = new QSettings;
+}
+
+Batch::~Batch() {
+    if (--g_batchDepth == 0) {
+        delete g_batch;   // writes the file once, merged with what other programs stored
+        g_batch = nullptr;
+    }
 }
 
 QString RegistryOpWorkSpacePath(const QString &path, int mode) {

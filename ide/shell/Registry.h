@@ -34,6 +34,18 @@ void SaveAppSettingLong(const QString &name, qint32 value);
 QString GetAppSettingString(const QString &name, const QString &def = {});
 void SaveAppSettingString(const QString &name, const QString &value);
 
+// Gathers the settings stored while it exists into one write of the file, merged with what other
+// programs stored meanwhile. Nested batches write once, when the outermost ends. Whether inside a
+// batch or not, a value this program stores unchanged from what it last read or wrote is skipped,
+// so that another program's change to it survives.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
+
 // Setting operations: mode 0 writes the value and returns it unchanged, mode 1 reads the stored value
 // with the given value as default, any other mode returns the value unchanged.
 QString RegistryOpWorkSpacePath(const QString &path, int mode);

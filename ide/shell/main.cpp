@@ -5,6 +5,7 @@
 #include "Form_Splash.h"
 #include "Form_VTXMain.h"
 #include "Icons.h"
+#include "SingleInstance.h"
 #include "Strings.h"
 
 #include <QApplication>
@@ -62,6 +63,11 @@ int main(int argc, char **argv) {
                        "were found and which scripts were opened, then quit. The exit status is 1 when the "
                        "library, the backgrounds or the help are missing."));
     parser.addOption(check);
+    const QCommandLineOption newWindow(
+        QStringLiteral("new-window"),
+        QStringLiteral("Start a program of its own even when one is running already (otherwise the files are "
+                       "opened in the running program)."));
+    parser.addOption(newWindow);
     parser.process(app);
 
     Form_VTXMain::Options options;
@@ -69,10 +75,27 @@ int main(int argc, char **argv) {
     if (parser.isSet(check))
         return checkStart(options);
 
+    // Two programs on the same files overwrite each other's work: the running one takes the files.
+    SingleInstance instance;
+    if (!parser.isSet(newWindow)) {
+        if (SingleInstance::handOver(options.filesToOpen))
+            return 0;
+        instance.listen();
+    }
+
     QPointer<Form_VTXMain> main;
     auto *splash = new Form_Splash;
-    QObject::connect(splash, &Form_Splash::finished, &app, [&main, options] {
-        main = new Form_VTXMain(options);
+    QStringList handedEarly;   // files handed over while the splash window is up
+    QObject::connect(&instance, &SingleInstance::filesHandedOver, &app, [&main, &handedEarly](const QStringList &files) {
+        if (main)
+            main->openHandedOverFiles(files);
+        else
+            handedEarly += files;
+    });
+    QObject::connect(splash, &Form_Splash::finished, &app, [&main, &handedEarly, options] {
+        Form_VTXMain::Options start = options;
+        start.filesToOpen += std::exchange(handedEarly, {});
+        main = new Form_VTXMain(start);
         main->setAttribute(Qt::WA_DeleteOnClose);
         main->show();
     });

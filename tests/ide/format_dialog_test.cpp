@@ -211,6 +211,10 @@ private slots:
             {QColor(0, 255, 0), "R 0 G 255 B 0   -   65280"},
         };
         Session session;
+        // Under the offscreen platform the pointer's moves reach the palette only beside a small
+        // main window; a first start now fills most of the screen, so a small one is stored.
+        for (const char *key : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+            Registry::SaveAppSettingLong(QLatin1String(key), 2000);
         auto main = StartMain();
         Dialog dialog(main.get());
         dialog.get<QTabWidget>("SSTabFormat")->setCurrentIndex(0);

@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -152,6 +153,40 @@ QSet<QString> RenderedAnchors(const QString &html) {
 }
 
 QString PageText(Form_Help *help) { return help->browser()->toPlainText(); }
+
+// Clicks the first link of the shown page whose address is `href`, as the user does; false when
+// the page has no such link.
+bool ClickLink(QTextBrowser *browser, const QString &href) {
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            const QPoint at = browser->cursorRect(cursor).center();
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+            return true;
+        }
+    return false;
+}
+
+// Records the addresses handed to the desktop's browser instead of opening them.
+class DesktopBrowser : public QObject {
+    Q_OBJECT
+public:
+    DesktopBrowser() {
+        for (const char *scheme : {"http", "https", "vtxhelp"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~DesktopBrowser() override {
+        for (const char *scheme : {"http", "https", "vtxhelp"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 } // namespace
 
@@ -484,6 +519,56 @@ private slots:
         QVERIFY(names.size() >= 5);
         for (const QString &name : names)
             QVERIFY2(anchors.contains(QStringLiteral("cmd-") + name), qPrintable(name));
+    }
+
+    // Links between pages and to a place on a page are followed in the window; only web addresses
+    // go to the desktop's browser.
+    void linksAreFollowedInTheWindow() {
+        Session session;
+        DesktopBrowser desktop;
+        session.write(QStringLiteral("help/index.html"),
+                      "<html><head><title>Contents</title></head><body><h1>Contents</h1>"
+                      "<p><a href=\"start.html\">Start</a> and <a href=\"https://example.org/vtx\">the web</a></p>"
+                      "</body></html>");
+        session.write(QStringLiteral("help/start.html"),
+                      "<html><head><title>Start</title></head><body><h1>Start</h1>"
+                      "<p><a href=\"#later\">Later</a></p>" +
+                          QByteArray("<p>filler</p>").repeated(200) +
+                          "<h2 id=\"later\">Later</h2><p><a href=\"index.html\">Back</a></p></body></html>");
+        auto main = StartMain();
+        Form_Help *help = HelpOf(main.get());
+        help->setHelpFolder(session.file(QStringLiteral("help")));
+        help->showContents();
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const struct {
+            const char *href;
+            const char *page, *anchor;
+        } steps[] = {
+            {"start.html", "start.html", ""},
+            {"#later", "start.html", "later"},
+            {"index.html", "index.html", ""},
+        };
+        for (const auto &step : steps) {
+            QVERIFY2(ClickLink(help->browser(), QLatin1String(step.href)), step.href);
+            QTRY_COMPARE(help->currentUrl(), HelpCatalog::pageUrl(QLatin1String(step.page), QLatin1String(step.anchor)));
+        }
+        QVERIFY(desktop.opened.isEmpty());
+        QVERIFY(ClickLink(help->browser(), QStringLiteral("https://example.org/vtx")));
+        QTRY_COMPARE(desktop.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/vtx"))});
+        QCOMPARE(help->currentUrl(), HelpCatalog::pageUrl(QStringLiteral("index.html")));
+    }
+
+    // Index terms written with entities read as the characters they stand for.
+    void indexTermsShowTheirCharacters() {
+        Session session;
+        auto main = StartMain();
+        QStringList terms;
+        for (const HelpCatalog::IndexEntry &entry : HelpOf(main.get())->catalog().index())
+            terms << entry.term;
+        for (const char *term : {"&", "&&", ">>", "<<", "<=", "&x", "x & 1 == 0"})
+            QVERIFY2(terms.contains(QLatin1String(term)), term);
+        for (const QString &term : std::as_const(terms))
+            QVERIFY2(!term.contains(QRegularExpression(QStringLiteral("&(amp|lt|gt|quot)\\b"))), qPrintable(term));
     }
 
     void aMissingHelpFolderSaysSo() {

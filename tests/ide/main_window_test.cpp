@@ -1,6 +1,7 @@
 // Tests of the main window: first start, menus and shortcuts, the order of load and close, the
 // window rectangle, the name combos, the busy state, the About box and a missing library.
 #include "Form_About.h"
+#include "Form_Format.h"
 #include "Form_Splash.h"
 #include "Form_Script.h"
 #include "OutputWindow.h"
@@ -11,6 +12,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QScreen>
+#include <QSplitter>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -67,9 +71,9 @@ private slots:
             {"mnuEditCut", "Cu&t", "Ctrl+X"},          {"mnuEditCopy", "&Copy", "Ctrl+C"},
             {"mnuEditPaste", "&Paste", "Ctrl+V"},      {"mnuEditSelectAll", "Select &All", "Ctrl+A"},
             {"mnuEditFind", "&Find...", "Ctrl+F"},     {"mnuEditFindNext", "Find &Next", "F3"},
-            {"mnuEditReplace", "&Replace...", "Ctrl+H"}, {"mnuInterpet", "&Interpret", ""},
+            {"mnuEditReplace", "&Replace...", "Ctrl+H"}, {"mnuInterpet", "&Interpret", "Ctrl+R"},
             {"mnuStopInterpreting", "&Stop Interpreting", ""},
-            {"mnuDownloadScript", "&Script Download", ""},
+            {"mnuDownloadScript", "&Script Download", "F7"},
             {"mnuStopInterpretingEmbeddedScriptFromSS", "&Stop Interpreting Embedded Script From Startup", ""},
             {"mnuDeleteEmbeddedScript", "&Delete Embedded Script", ""},
             {"mnueMaintenance", "&eMaintenance", ""},  {"mnuViewEmbeddedToolbar", "&Embedded Script Toolbar", ""},
@@ -211,6 +215,105 @@ private slots:
         QTRY_VERIFY(!main->isVisible());
     }
 
+    // Closing while a command runs asks first: No leaves the command running and the window open.
+    void closingWhileBusyAsksBeforeStoppingTheCommand() {
+        Session session;
+        auto main = StartMain();
+        int cancels = 0;
+        main->beginBusy("Downloading test.sc", [&cancels] { ++cancels; });
+        session.answers.queueButton(QMessageBox::No);
+        main->close();
+        QVERIFY(session.answers.lastMessage().contains("Downloading test.sc"));
+        QCOMPARE(cancels, 0);
+        main->endBusy();
+        QTest::qWait(50);
+        QVERIFY(main->isVisible());
+        QVERIFY(CloseMain(main.get()));
+    }
+
+    // The run and download keys reach their commands from the editor, which binds many keys itself.
+    void runAndDownloadKeysWorkFromTheEditor() {
+        Session session;
+        auto main = StartMain();
+        QsciScintilla *editor = main->activeScript()->editor();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        editor->setFocus();
+        const struct {
+            const char *action;
+            QKeyCombination key;
+        } cases[] = {{"mnuInterpet", Qt::CTRL | Qt::Key_R}, {"mnuDownloadScript", QKeyCombination(Qt::Key_F7)}};
+        for (const auto &c : cases) {
+            QSignalSpy triggered(main->action(QLatin1String(c.action)), &QAction::triggered);
+            QTest::keyClick(editor, c.key.key(), c.key.keyboardModifiers());
+            QCOMPARE(triggered.size(), 1);
+            QTRY_VERIFY(!main->isBusy());
+        }
+    }
+
+    // Paste follows the clipboard, not only the opening of the Edit menu.
+    void pasteFollowsTheClipboard() {
+        Session session;
+        auto main = StartMain();
+        QAction *paste = main->action("mnuEditPaste");
+        QApplication::clipboard()->clear();
+        QTRY_VERIFY(!paste->isEnabled());
+        QsciScintilla *editor = main->activeScript()->editor();
+        editor->selectAll();
+        main->action("mnuEditCopy")->trigger();
+        QTRY_VERIFY(paste->isEnabled());
+        QApplication::clipboard()->clear();
+        QTRY_VERIFY(!paste->isEnabled());
+    }
+
+    // With no rectangle stored, the first start fits the screen instead of reading the defaults in
+    // twips as a tiny window; the output column's width is kept from one start to the next.
+    void firstStartFitsTheScreenAndKeepsTheOutputColumn() {
+        Session session;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        int column = 0;
+        {
+            auto main = StartMain();
+            QVERIFY2(main->width() >= screen.width() * 7 / 10, qPrintable(QString::number(main->width())));
+            QVERIFY2(main->height() >= screen.height() * 7 / 10, qPrintable(QString::number(main->height())));
+            QVERIFY(screen.contains(main->geometry()));
+            auto *split = main->findChild<QSplitter *>("splitMain");
+            QVERIFY(split->sizes().at(0) >= main->width() / 4);
+            split->setSizes({main->width() / 2, main->width() / 2});
+            column = split->sizes().at(0);
+            QVERIFY(CloseMain(main.get()));
+        }
+        auto main = StartMain();
+        QCOMPARE(main->findChild<QSplitter *>("splitMain")->sizes().at(0), column);
+    }
+
+    // Closing and the Format dialog's Ok store only what this program changed: what another
+    // program stored meanwhile survives.
+    void storingKeepsWhatAnotherProgramStored() {
+        Session session;
+        auto main = StartMain();
+        QSettings other;
+        QString sizeKey;
+        for (const QString &key : other.allKeys())
+            if (key.endsWith("/FontInfoSize"))
+                sizeKey = key;
+        QVERIFY(!sizeKey.isEmpty());
+        other.setValue(sizeKey, "23");
+        other.setValue("WorkSpacePath/picBackground", "Pattern 3");
+        other.setValue("CommSettingsPath/CommunicationSettings", "COM3:9600,N,8,1");
+        other.sync();
+        auto *format = main->findChild<Form_Format *>();
+        QVERIFY(format);
+        format->show();
+        format->Ok();
+        QVERIFY(CloseMain(main.get()));
+        other.sync();
+        QCOMPARE(other.value(sizeKey).toString(), QStringLiteral("23"));
+        QCOMPARE(other.value("WorkSpacePath/picBackground").toString(), QStringLiteral("Pattern 3"));
+        QCOMPARE(other.value("CommSettingsPath/CommunicationSettings").toString(), QStringLiteral("COM3:9600,N,8,1"));
+        // What this program did change is stored.
+        QVERIFY(other.value("Settings/MainWidth").toInt() > 0);
+    }
+
     void missingLibraryIsNamedAndTheEditorStillWorks() {
         Session session;
         StartOptions options;
@@ -239,6 +342,9 @@ private slots:
         auto *splash = new Form_Splash;
         QSignalSpy finished(splash, &Form_Splash::finished);
         QPointer<Form_Splash> alive(splash);
+        // The main window's first messages (a file refused at start) are not hidden behind it.
+        bool shownAtFinish = true;
+        connect(splash, &Form_Splash::finished, this, [&] { shownAtFinish = splash->isVisible(); });
         QElapsedTimer clock;
         clock.start();
         splash->start();
@@ -246,6 +352,7 @@ private slots:
         QVERIFY(splash->findChild<QLabel *>("lblVersion")->text().startsWith("Version "));
         QVERIFY(finished.wait(5000));
         QVERIFY(clock.elapsed() >= 1900);
+        QVERIFY(!shownAtFinish);
         QTRY_VERIFY(!alive);   // it is gone for good
     }
 

@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -181,6 +182,56 @@ TEST_F(ModsimProgram, StateFilePersistsAndStartsTheStartupScript) {
     int16_t capacity = 32;
     EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(1, "AT*E2APD?\r", 10, reply, &capacity), 0);
     EXPECT_STREQ(reply, "AT*E2APD?*E2APD: 1,1OK");
+}
+
+// What the line carries, read as a serial monitor reads it, until `wanted` shows or `ms` pass.
+std::string read_line_until(const std::string &link, const std::string &wanted, int ms) {
+    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    termios raw {};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    std::string seen;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            seen.append(buffer, static_cast<size_t>(got));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(fd);
+    return seen;
+}
+
+// A running script's output reaches the serial line as the module's own lines, even when it prints
+// without end and nobody reads for a while; --no-line-output keeps it off the line.
+TEST_F(ModsimProgram, ScriptOutputGoesOverTheLine) {
+    const std::string file = dir.write("tick.scir", "main() {\n  while (1) {\n    prtf(\"tick\\n\");\n  }\n}\n");
+    for (const bool onLine : {true, false}) {
+        std::vector<std::string> options;
+        if (!onLine)
+            options.push_back("--no-line-output");
+        Modsim m(6, options);
+        ASSERT_TRUE(m.running());
+        ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+        const int32_t parameters[5] = {3, 0, 40, 1, 1};
+        EXPECT_EQ(DLL_SI_SerialDownload(file.c_str(), "1", 0, parameters, nullptr), 0);
+        char reply[33];
+        int16_t capacity = 32;
+        for (const char *command : {"AT*E2APD=3,1\r", "AT*E2APC=1,0\r"}) {
+            EXPECT_EQ(DLL_SI_ATCommandSendGetResponse(1, command, static_cast<int32_t>(strlen(command)), reply, &capacity), 0);
+            EXPECT_NE(std::string(reply).find("OK"), std::string::npos) << command << ": " << reply;
+        }
+        DLL_SI_ATCommandClose();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // nobody reads meanwhile
+        const std::string seen = read_line_until(dir.file("COM6"), "tick\r\ntick\r\n", onLine ? 5000 : 700);
+        EXPECT_EQ(seen.find("tick\r\ntick\r\n") != std::string::npos, onLine) << seen.substr(0, 80);
+        EXPECT_EQ(m.stop(), 0);
+    }
 }
 
 TEST_F(ModsimProgram, ArgumentsTakeASpaceAfterAComma) {

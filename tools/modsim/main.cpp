@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -76,6 +78,8 @@ int main(int argc, char **argv) {
 
     uint8_t buffer[4096];
     std::string out;
+    std::string printed;        // the script's output not yet taken by the line
+    bool outputOnLine = false;  // script output was written since the last command came
     const auto every = std::chrono::milliseconds(options.unsolicitedEveryMs);
     auto nextUnsolicited = ModuleDialogue::Clock::now() + every;
     for (;;) {
@@ -83,9 +87,30 @@ int main(int argc, char **argv) {
         int ready = poll(fds, 2, 100);
         if (ready > 0 && fds[1].revents)
             break;
+        // The script's output goes out as the line takes it, as a module's serial port sends it: a
+        // script that prints while nobody reads never holds up the dialogue. It is not mixed into a
+        // transfer's packets, and only the newest output is kept while it waits. It goes before a
+        // command that came meanwhile is read, so that it counts as printed before that command.
+        if (options.lineOutput && !dialogue.receiving()) {
+            printed += runner.take_output();
+            if (printed.size() > ScriptRunner::kOutputLimit)
+                printed.erase(0, printed.size() - ScriptRunner::kOutputLimit);
+            const ssize_t sent = printed.empty() ? 0 : write(pty.master(), printed.data(), printed.size());
+            if (sent > 0) {
+                printed.erase(0, static_cast<size_t>(sent));
+                outputOnLine = true;
+            }
+        } else if (!options.lineOutput) {
+            runner.take_output();
+        }
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             ssize_t got = read(pty.master(), buffer, sizeof buffer);
             if (got > 0) {
+                // Script output nobody read before this command is lost, as on a real line: the
+                // program that sends the command (perhaps one that just opened the port) reads its
+                // reply, not what was printed while no one listened.
+                if (std::exchange(outputOnLine, false))
+                    tcflush(pty.slave(), TCIFLUSH);
                 pacer.receive(static_cast<size_t>(got));
                 dialogue.feed(buffer, static_cast<size_t>(got), out, ModuleDialogue::Clock::now());
             }

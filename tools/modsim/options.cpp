@@ -15,8 +15,10 @@ static const char kHelp[] =
     "Stands in for the GSM module on a pseudo-terminal. The terminal is linked as COMn in the port\n"
     "directory ($VTX_PORT_DIR, else $XDG_CONFIG_HOME/vtx/ports, else ~/.config/vtx/ports), where the\n"
     "vtx library and tools find it. The stand-in answers the module's AT dialogue, receives XModem\n"
-    "downloads into its two script slots and runs the active script with the engine, printing the\n"
-    "script's output on standard output. SIGINT or SIGTERM ends it and removes the link.\n"
+    "downloads into its two script slots and runs the active script with the engine. The script's\n"
+    "output goes to standard output and, as the module's own output, over the serial line (not\n"
+    "during a transfer; what no program read before the next command is lost, as on a real\n"
+    "line). SIGINT or SIGTERM ends it and removes the link.\n"
     "\n"
     "Options:\n"
     "  --port N          link the terminal as COMN (1..32; default 1)\n"
@@ -26,6 +28,7 @@ static const char kHelp[] =
     "                    a script set to run at start-up is started when the stand-in starts\n"
     "  --log FILE        append every received command line and transfer event to FILE\n"
     "  --pace            send and take bytes no faster than the baud rate\n"
+    "  --no-line-output  keep the script's output off the serial line (standard output only)\n"
     "  --baud RATE       the rate for --pace (default 115200)\n"
     "  --unsolicited MS:TEXT  send TEXT as a line of its own every MS milliseconds, as a module\n"
     "                    sends its unsolicited result codes (RING, +CMTI: ...), but not during a\n"
@@ -113,6 +116,10 @@ int parse_options(int argc, char **argv, Options &o) {
         }
         if (arg == "--pace") {
             o.pace = true;
+            continue;
+        }
+        if (arg == "--no-line-output") {
+            o.lineOutput = false;
             continue;
         }
         if (arg != "--port" && arg != "--model" && arg != "--state" && arg != "--log" && arg != "--baud" &&

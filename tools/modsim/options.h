@@ -27,6 +27,7 @@ struct Options {
     std::string stateFile;           // slots persist here when given
     std::string logFile;             // every received command line and transfer event, one a line
     bool pace = false;               // deliver and take bytes at the baud rate
+    bool lineOutput = true;          // the script's output is also sent over the serial line
     int baud = 115200;
     int unsolicitedEveryMs = 0;      // send `unsolicited` as a line this often (0: never)
     std::string unsolicited;

@@ -19,6 +19,8 @@ public:
     void remove_link();
 
     int master() const { return master_; }
+    // The terminal side the stand-in keeps open itself (for dropping what no program read).
+    int slave() const { return slave_; }
     const std::string &link() const { return link_; }
     const std::string &terminal() const { return terminal_; }
 

@@ -6,16 +6,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <unistd.h>
 
 namespace modsim {
 
 namespace {
 
+// The engine's output callback carries no context: the one runner's output waits here.
+std::mutex g_outputLock;
+std::string g_output;   // under g_outputLock
+
 void print_output(const CallbackRecord *record) {
     if (record && record->text && record->textLength > 0) {
-        std::fwrite(record->text, 1, static_cast<size_t>(record->textLength), stdout);
+        const size_t length = static_cast<size_t>(record->textLength);
+        std::fwrite(record->text, 1, length, stdout);
         std::fflush(stdout);
+        std::lock_guard<std::mutex> guard(g_outputLock);
+        for (size_t i = 0; i < length && g_output.size() + 2 <= ScriptRunner::kOutputLimit; ++i) {
+            if (record->text[i] == '\n')
+                g_output += '\r';
+            g_output += record->text[i];
+        }
     }
 }
 
@@ -102,6 +114,11 @@ void ScriptRunner::run(std::string file) {
     }
     unlink(file.c_str());
     running_ = false;
+}
+
+std::string ScriptRunner::take_output() {
+    std::lock_guard<std::mutex> guard(g_outputLock);
+    return std::exchange(g_output, {});
 }
 
 void ScriptRunner::stop() {

@@ -1,7 +1,8 @@
 // script_runner.h - runs the module's active script with the engine in the background.
 //
 // The script's bytes go to a temporary file, which the engine measures, loads and interprets on a
-// thread of its own; the script's output is printed on standard output. One script runs at a time.
+// thread of its own; the script's output is printed on standard output and kept for the serial line
+// (take_output). One script runs at a time.
 #pragma once
 
 #include <atomic>
@@ -23,6 +24,11 @@ public:
     // Asks the running script to stop and waits (up to two seconds) until it has.
     void stop();
     bool running() const { return running_.load(); }
+    // The script's output since the last call, with line feeds sent as CR LF as a module sends its
+    // lines. Output beyond kOutputLimit not yet taken is dropped: a script printing in a loop while
+    // nobody takes it must not grow the stand-in without end.
+    std::string take_output();
+    static constexpr size_t kOutputLimit = 1 << 20;
 
 private:
     void run(std::string file);

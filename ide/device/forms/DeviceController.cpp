@@ -8,6 +8,9 @@
 #include "LocalRun.h"
 #include "Form_Communication.h"
 #include "Form_Download.h"
+#include "Form_ModuleMonitor.h"
+#include "Form_ModulePanel.h"
+#include "PortMonitor.h"
 #include "Form_RemoteDownloadDialog.h"
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
@@ -21,6 +24,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
 
 using namespace vtxdevice;
 
@@ -94,6 +99,95 @@ DeviceController::DeviceController(Form_VTXMain *main) : QObject(main), m_main(m
     connect(Form_eMaintenanceObj, &Form_eMaintenance::Diagnose, this, &DeviceController::Diagnose);
     connect(Form_eMaintenanceObj, &Form_eMaintenance::exitRequested, this, &DeviceController::hangUpConsole);
     connectCommands();
+    createModuleMonitor();
+    createModulePanel();
+}
+
+void DeviceController::createModulePanel() {
+    Form_ModulePanelObj = new Form_ModulePanel(m_main);
+    m_main->addDockWidget(Qt::RightDockWidgetArea, Form_ModulePanelObj);
+    Form_ModulePanelObj->hide();
+    QAction *show = Form_ModulePanelObj->toggleViewAction();
+    show->setObjectName(QStringLiteral("mnuViewModulePanel"));
+    show->setText(QStringLiteral("Module &Panel"));
+    if (auto *view = m_main->findChild<QMenu *>(QStringLiteral("mnuView")))
+        view->addAction(show);
+    connect(show, &QAction::triggered, this, [this](bool shown) {
+        if (!shown)
+            return;
+        // Wide enough for a slot's line ("hello.sc, 3 blocks, active, running, runs at start-up").
+        m_main->resizeDocks({Form_ModulePanelObj}, {380}, Qt::Horizontal);
+        refreshModulePanel();
+    });
+    connect(Form_ModulePanelObj, &Form_ModulePanel::refreshRequested, this, &DeviceController::refreshModulePanel);
+    connect(Form_ModulePanelObj, &Form_ModulePanel::commandRequested, this,
+            [this](EmbeddedCommand command, int slot) { runEmbeddedCommand(command, QString::number(slot)); });
+    // After every other device command the panel shows the module as that command left it.
+    connect(m_worker, &DeviceWorker::finished, this, [this] {
+        if (std::exchange(m_readingModule, false) || !Form_ModulePanelObj->isVisible())
+            return;
+        QTimer::singleShot(0, this, &DeviceController::refreshModulePanel);
+    });
+}
+
+void DeviceController::refreshModulePanel() {
+    if (m_worker->isRunning())
+        return;
+    const CommSettings settings = m_settings;
+    const StandIn standIn = FindStandIn(settings.port);
+    const ComPortDevice device = DescribeComPort(settings.port);
+    const QString port = standIn.found ? QStringLiteral("COM %1 (vtx-modsim on %2)").arg(settings.port).arg(qs(standIn.terminal))
+                                       : QStringLiteral("COM %1 (%2)").arg(settings.port).arg(qs(device.shown()));
+    auto status = std::make_shared<ModuleStatus>();
+    QPointer<Form_ModulePanel> panel(Form_ModulePanelObj);
+    m_readingModule = m_worker->run(
+        QStringLiteral("Reading the module"), [settings, status](DeviceJob &) { *status = QueryModuleStatus(settings); },
+        [panel, port, status] {
+            if (panel)
+                panel->showStatus(port, *status);
+        });
+}
+
+QString DeviceController::DownloadSummary(const QString &script, const QString &slot, const DownloadOutcome &outcome,
+                                          bool atStartup) {
+    QString text = QStringLiteral("%1 in slot %2").arg(script, slot);
+    if (outcome.activated)
+        text += QStringLiteral(", active");
+    if (outcome.ran)
+        text += atStartup ? QStringLiteral(", runs at start-up") : QStringLiteral(", started");
+    return text;
+}
+
+void DeviceController::createModuleMonitor() {
+    m_portMonitor = new PortMonitor(this);
+    Form_ModuleMonitorObj = new Form_ModuleMonitor(m_portMonitor, m_main);
+    m_main->addDockWidget(Qt::BottomDockWidgetArea, Form_ModuleMonitorObj);
+    Form_ModuleMonitorObj->hide();
+    QAction *show = Form_ModuleMonitorObj->toggleViewAction();
+    show->setObjectName(QStringLiteral("mnuViewModuleMonitor"));
+    show->setText(QStringLiteral("&Module Monitor"));
+    if (auto *view = m_main->findChild<QMenu *>(QStringLiteral("mnuView")))
+        view->addAction(show);
+    // Showing the monitor takes the port, hiding it gives the port back.
+    connect(show, &QAction::triggered, m_portMonitor, [this](bool shown) {
+        if (!shown)
+            m_portMonitor->close();
+        else if (!m_portMonitor->isPaused())
+            m_portMonitor->open();
+    });
+    // A device command needs the port: started comes before the job's thread runs, finished after
+    // the job has returned.
+    connect(m_worker, &DeviceWorker::started, m_portMonitor, &PortMonitor::pause);
+    connect(m_worker, &DeviceWorker::finished, m_portMonitor, &PortMonitor::resume);
+}
+
+void DeviceController::monitorSettings() {
+    const bool wasOpen = m_portMonitor->isOpen();
+    if (wasOpen)
+        m_portMonitor->close();
+    m_portMonitor->setPort(m_settings.port, qs(m_settings.baudRate));
+    if (wasOpen)
+        m_portMonitor->open();
 }
 
 void DeviceController::connectCommands() {
@@ -156,6 +250,7 @@ void DeviceController::LoadCommunicationSettings() {
         m_settings = DefaultCommSettings();
     }
     m_main->setSettingsText(qs(CommSettingsLine(m_settings)));
+    monitorSettings();
     for (int port = kFirstComPort; port <= kLastComPort; ++port) {
         if (!ComPortAvailable(port))
             continue;
@@ -199,6 +294,7 @@ void DeviceController::ApplyNewSettings(bool updateSettings, bool comPortAvailab
         m_settings.stopBits = stopBits.toStdString();
         const QString line = qs(CommSettingsLine(m_settings));
         m_main->setSettingsText(line);
+        monitorSettings();
         RegistryOpCommunicationSettings(line, 0);
         m_main->setSettingsPanelEnabled(comPortAvailable);
         if (Form_DownloadObj->isVisible())
@@ -218,7 +314,7 @@ void DeviceController::CancelNewSettings() {
 
 // ---- the embedded toolbar's commands ----
 
-void DeviceController::runEmbeddedCommand(EmbeddedCommand command) {
+void DeviceController::runEmbeddedCommand(EmbeddedCommand command, const QString &slotChosen) {
     static const QHash<int, QString> what = {
         {static_cast<int>(EmbeddedCommand::Activate), QStringLiteral("Activating the script")},
         {static_cast<int>(EmbeddedCommand::Run), QStringLiteral("Running the embedded script")},
@@ -227,7 +323,8 @@ void DeviceController::runEmbeddedCommand(EmbeddedCommand command) {
         {static_cast<int>(EmbeddedCommand::StopFromStartup), QStringLiteral("Stopping the start-up run")},
         {static_cast<int>(EmbeddedCommand::Delete), QStringLiteral("Deleting the embedded script")}};
     Strings::Trace(what.value(static_cast<int>(command)));
-    const std::string slot = m_main->combo(QStringLiteral("cboScriptSlotNo"))->currentText().toStdString();
+    const std::string slot = slotChosen.isEmpty() ? m_main->combo(QStringLiteral("cboScriptSlotNo"))->currentText().toStdString()
+                                                  : slotChosen.toStdString();
     const CommSettings settings = m_settings;
     auto outcome = std::make_shared<CommandOutcome>();
     QPointer<Form_VTXMain> main(m_main);
@@ -289,14 +386,30 @@ void DeviceController::DownloadScript(const QString &scriptFileName, const QStri
                       : scriptRunMode == QLatin1String("At Startup") ? RunMode::AtStartup
                                                                      : RunMode::NotSelected;
     QPointer<Form_Download> window(Form_DownloadObj);
+    QPointer<Form_VTXMain> main(m_main);
+    QPointer<Form_ModulePanel> panel(Form_ModulePanelObj);
     auto outcome = std::make_shared<DownloadOutcome>();
+    Form_Script *source = m_main->activeScript();
+    const QString script = source && !source->isUntitled() ? QFileInfo(source->filePath()).fileName()
+                                                           : QFileInfo(scriptFileName).fileName();
+    const QString slot = qs(request.slot);
+    const bool atStartup = request.runMode == RunMode::AtStartup;
     const bool started = m_worker->run(
         QStringLiteral("Downloading ") + QFileInfo(scriptFileName).fileName(),
         [request, window, outcome](DeviceJob &job) {
             WindowDownloadHost host(job, window);
             *outcome = RunDownloadSequence(request, host);
         },
-        [window, outcome] {
+        [window, main, panel, outcome, script, slot, atStartup] {
+            if (outcome->transferred && !outcome->cancelled) {
+                const QString summary = DownloadSummary(script, slot, *outcome, atStartup);
+                if (panel)
+                    panel->noteDownload(slot.toInt(), script);
+                if (main) {
+                    main->outputWindow()->appendOutput(QStringLiteral("--> ") + summary + QLatin1Char('\n'));
+                    main->statusBar()->showMessage(summary, 10000);
+                }
+            }
             if (window)
                 window->downloadEnded(*outcome);
         });

@@ -7,6 +7,7 @@
 
 #include "CommSettings.h"
 #include "DeviceCommands.h"
+#include "DownloadSequence.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +18,9 @@ class Form_Download;
 class Form_RemoteDownloadDialog;
 class Form_VTXMain;
 class Form_eMaintenance;
+class Form_ModuleMonitor;
+class Form_ModulePanel;
+class PortMonitor;
 
 class DeviceController : public QObject {
     Q_OBJECT
@@ -37,10 +41,19 @@ public:
     Form_Download *downloadWindow() const { return Form_DownloadObj; }
     Form_RemoteDownloadDialog *remoteDownloadDialog() const { return Form_RemoteDownloadDialogObj; }
     Form_eMaintenance *console() const { return Form_eMaintenanceObj; }
+    Form_ModuleMonitor *moduleMonitor() const { return Form_ModuleMonitorObj; }
+    Form_ModulePanel *modulePanel() const { return Form_ModulePanelObj; }
+    // What a successful download did, for the output window and the status bar:
+    // "hello.sc in slot 1, active, started".
+    static QString DownloadSummary(const QString &script, const QString &slot, const vtxdevice::DownloadOutcome &outcome,
+                                   bool atStartup);
 
     // The commands.
     void showCommunication();
-    void runEmbeddedCommand(vtxdevice::EmbeddedCommand command);
+    // `slot` for Activate; empty: the slot box of the embedded toolbar.
+    void runEmbeddedCommand(vtxdevice::EmbeddedCommand command, const QString &slot = {});
+    // Reads the module into the Module panel (a device command of its own).
+    void refreshModulePanel();
     void downloadScript();
     void remoteDownload();
     void remoteConsole();
@@ -64,6 +77,10 @@ private:
     void openDownloadWindow(bool remote);
     void downloadWindowFinished(int result);
     void hangUpConsole();
+    void createModuleMonitor();
+    void createModulePanel();
+    // The monitor follows the settings: a port it holds is taken again under the new ones.
+    void monitorSettings();
     // Saves and builds the active script for a download: false when there is none or saving failed.
     bool prepareDownload();
 
@@ -79,4 +96,9 @@ private:
     Form_Download *Form_DownloadObj;
     Form_RemoteDownloadDialog *Form_RemoteDownloadDialogObj;
     Form_eMaintenance *Form_eMaintenanceObj;
+    PortMonitor *m_portMonitor;
+    Form_ModuleMonitor *Form_ModuleMonitorObj;
+    Form_ModulePanel *Form_ModulePanelObj;
+    bool m_readingModule = false;   // the job running reads the module for the panel
+    QString m_downloadScript;       // the source name of the script being downloaded
 };

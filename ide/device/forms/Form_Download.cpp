@@ -151,6 +151,10 @@ Form_Download::Form_Download(DeviceWorker *worker, QWidget *parent) : QDialog(pa
     Label_DownloadPercentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblWarning = label(QStringLiteral("lblWarning"), QString(), this);
     setBold(lblWarning);
+    lblOutputNote = label(QStringLiteral("lblOutputNote"),
+                          QStringLiteral("What the script prints on the module goes over the serial line: "
+                                         "View > Module Monitor shows it."),
+                          this);
     lblWarning->setMinimumHeight(lblWarning->fontMetrics().height() + 4);
 
     cmdDownload = new QPushButton(QStringLiteral("&Download"), this);
@@ -182,6 +186,7 @@ Form_Download::Form_Download(DeviceWorker *worker, QWidget *parent) : QDialog(pa
     layout->addWidget(Text_BlockData, 1);
     layout->addWidget(prgBarDownload);
     layout->addLayout(counts);
+    layout->addWidget(lblOutputNote);
     layout->addLayout(buttons);
     resize(680, 480);
 
@@ -329,7 +334,8 @@ void Form_Download::setSettingsLine(const QString &line) {
 QString Form_Download::slotText() const { return cboScriptSlotNumber->currentText().trimmed(); }
 
 void Form_Download::showActiveScript(const QString &slot) {
-    lblActiveScript->setText(QStringLiteral("Active Script: ") + slot);
+    // The module answers 255 for no active script.
+    lblActiveScript->setText(QStringLiteral("Active Script: ") + (slot == QLatin1String("255") ? QStringLiteral("none") : slot));
     lblSctiveScriptSize->setText(QStringLiteral("Number Of Blocks Available: ") + spaced(kSlotBlocks));
 }
 

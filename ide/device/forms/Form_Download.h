@@ -112,6 +112,7 @@ private:
     QLabel *Label_BlockNo;
     QLabel *Label_DownloadPercentage;
     QLabel *lblWarning;
+    QLabel *lblOutputNote;
     QPushButton *cmdDownload;
     QPushButton *cmdDownloadExit;
     QPushButton *cmdDownloadCancel;

@@ -41,8 +41,10 @@ int main(int argc, char **argv) {
 
     idetest::Session session;
     auto main = idetest::StartMain();
-    main->resize(1200, 800);
     const shots::Context context{main.get(), &session, folder};
+    // The window as a first start opens it, before the size the other pictures share.
+    shots::Save(context, main.get(), QStringLiteral("first-start"));
+    main->resize(1200, 800);
     for (const auto &[name, shot] : shots::registry())
         shot(context);
 
