@@ -101,6 +101,8 @@ int32_t Interpreter::check_functions() {
     int32_t errors = 0;
     const uint32_t frame = symbolTop_;
     const uint32_t dataTop = dataTop_;
+    // The host may read the statistics between the check and the run: they describe the cursor.
+    const uint32_t loadedCursor = cursor_, loadedPrevious = previous_;
     const auto restore = [&] {
         checking_ = false;
         skipDepth_ = 0;
@@ -154,6 +156,8 @@ int32_t Interpreter::check_functions() {
                 break;
         }
     }
+    cursor_ = loadedCursor;
+    previous_ = loadedPrevious;
     return errors;
 }
 

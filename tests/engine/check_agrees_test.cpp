@@ -1,5 +1,5 @@
-// The check accepts exactly what a run accepts: every statement form, in a function that main
-// calls, is checked and run, and the two verdicts (the first error, or none) are the same.
+// The check as an embedding host sees it through the exports: it accepts exactly what a run
+// accepts, and it leaves the loaded instance as the load left it.
 #include "script_runner.h"
 
 #include <gtest/gtest.h>
@@ -71,5 +71,44 @@ TEST(CheckAgreesWithRun, EveryStatementFormHasOneVerdict) {
                                    c.statements + "\n}\nmain() { f(); }\n";
         EXPECT_EQ(error_of(source), c.error) << "run: " << c.statements;
         EXPECT_EQ(first_error_of_check(source), c.error) << "check: " << c.statements;
+    }
+}
+
+// A host may check the loaded instance and then read the statistics, the token buffer and the free
+// space before it runs the script: they are the load's, whether the check found errors or not.
+TEST(CheckAgreesWithRun, LeavesTheLoadedInstanceAsTheLoadLeftIt) {
+    struct Snapshot {
+        int32_t total = 0, global = 0, stack = 0, low = 0, token = 0, available = 0, bufferLength = 0;
+        uint8_t *buffer = nullptr;
+        bool operator==(const Snapshot &) const = default;
+    };
+    const auto snapshot = [](int16_t interpreter) {
+        Snapshot s;
+        EXPECT_EQ(DLL_SI_GetScriptStatistics(interpreter, &s.total, &s.global, &s.stack, &s.low, &s.token), 0);
+        EXPECT_EQ(DLL_SI_GetAvailableStackSize(interpreter, &s.available), 0);
+        EXPECT_EQ(DLL_SI_GetTokenBuffer(interpreter, &s.buffer, &s.bufferLength), 0);
+        return s;
+    };
+    struct Case {
+        const char *source;
+        int32_t errors;
+    } cases[] = {
+        {"int n;\nf(int a) { int t[3]; t[0] = a; return t[0]; }\nmain() { n = f(4); prtf(\"%d\", n); }\n", 0},
+        {"int n;\nf() { x = 1; }\ng() { if (1) ; else ; else n = ; }\nmain() { n = 4; prtf(\"%d\", n); }\n", 2},
+    };
+    for (const Case &c : cases) {
+        static std::string output;
+        output.clear();
+        LoadedScript s(c.source, nullptr, [](const CallbackRecord *r) { output.append(r->text, static_cast<size_t>(r->textLength)); });
+        ASSERT_EQ(s.loadResult, 0) << c.source;
+        const Snapshot loaded = snapshot(s.interpreter);
+        int32_t errors = -1;
+        VTX_CheckScript(s.interpreter, &errors);
+        EXPECT_EQ(errors, c.errors) << c.source;
+        const Snapshot checked = snapshot(s.interpreter);
+        EXPECT_TRUE(checked == loaded) << c.source << "low " << loaded.low << " -> " << checked.low << ", token "
+                                       << loaded.token << " -> " << checked.token;
+        EXPECT_EQ(DLL_SI_Interpret(s.interpreter), 0) << c.source;
+        EXPECT_EQ(output, "4") << c.source;
     }
 }
