@@ -24,11 +24,28 @@ void Interpreter::check_block() {
     while (peek() != '}') {
         if (peek() == tok::kEnd)
             raise_error(kErrUnbalanced);
-        statement();
+        if (peek() == tok::kIf)
+            check_block_if();
+        else
+            statement();
     }
     advance();
     release_symbols(symbolTop);
     dataTop_ = dataTop;
+}
+
+// An if that stands in a block runs whenever the block runs, and a running if takes every else
+// clause. Anywhere else (the body of a loop, which the loop's end passes over) an if is read as
+// skipped code reads it, taking one else, so that a chain that would break the skip is reported.
+void Interpreter::check_block_if() {
+    check_stack();
+    advance();
+    check_condition();
+    statement();
+    while (peek() == tok::kElse) {
+        advance();
+        statement();
+    }
 }
 
 void Interpreter::check_condition() {
@@ -84,6 +101,8 @@ int32_t Interpreter::check_functions() {
     int32_t errors = 0;
     const uint32_t frame = symbolTop_;
     const uint32_t dataTop = dataTop_;
+    // The host may read the statistics between the check and the run: they describe the cursor.
+    const uint32_t loadedCursor = cursor_, loadedPrevious = previous_;
     const auto restore = [&] {
         checking_ = false;
         skipDepth_ = 0;
@@ -137,6 +156,8 @@ int32_t Interpreter::check_functions() {
                 break;
         }
     }
+    cursor_ = loadedCursor;
+    previous_ = loadedPrevious;
     return errors;
 }
 

@@ -618,6 +618,10 @@ struct Nodes {
             if (d.mayDeopt && in.deopt_)
                 return;   // the declaration finished the block from the tokens
         }
+        // A call made while the break flag is set (from an else clause after a break) enters its
+        // body's declarations and runs none of its statements; an initialiser's call clears it.
+        if (in.breakFlag_ || in.returnFlag_)
+            return release_block(in, mark);
         for (const Stmt *c : s.list) {
             c->exec(in, *c);
             if (c->mayDeopt && in.deopt_)
@@ -625,6 +629,9 @@ struct Nodes {
             if (c->mayStop && (in.breakFlag_ || in.returnFlag_))
                 break;
         }
+        release_block(in, mark);
+    }
+    static void release_block(In &in, const In::BlockMark &mark) {
         release(in, mark.symbolTop);
         in.dataTop_ = mark.dataTop;
     }

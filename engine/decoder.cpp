@@ -11,7 +11,6 @@
 #include "engine_state.h"
 #include "interpreter.h"
 
-#include <optional>
 #include <unordered_map>
 
 namespace vtx {
@@ -725,15 +724,15 @@ private:
     }
 
     // ---- skipping ----
-    // A skipped statement is parsed without effect; only its stop tests are left to do. Skipping
-    // may still raise error 20, since constants keep their values in skip mode: a division whose
-    // divisor is 0 or not known here refuses the decoding.
+    // A skipped statement is parsed without effect; only its stop tests are left to do. Skip mode
+    // takes every value as 1, so skipping raises no error that depends on a value (a division by
+    // a constant 0 included); the errors that depend on a record's type refused the decoding.
     void skip_analysis(Stmt &s) {
         switch (s.kind) {
         case Statement::Expression:
         case Statement::Return:
             if (s.e) {
-                skip_value(*s.e, s.skipPolls);
+                skip_polls(*s.e, s.skipPolls);
                 s.skipPolls.push_back(s.e->end);
             }
             break;
@@ -751,76 +750,15 @@ private:
         }
     }
 
-    using Known = std::optional<int32_t>;
-
-    // The value a skipped expression's record holds (for an lvalue, its address), and the stop
-    // tests its index expressions make.
-    Known skip_value(const Expr &e, std::vector<uint32_t> &polls) {
-        switch (e.node) {
-        case Node::Constant: return e.k;
-        case Node::Local: return std::nullopt;   // an address inside the running frame
-        case Node::Global: return static_cast<int32_t>(in_.base_ + static_cast<uint32_t>(e.k));
-        case Node::Index: {
-            const Known base = taken(*e.a, polls);
-            const Known i = taken(*e.b, polls);
+    // The stop tests of a skipped expression: one after every index, in the order the token
+    // interpreter parses them (a call's arguments are passed over by brackets).
+    static void skip_polls(const Expr &e, std::vector<uint32_t> &polls) {
+        if (e.a)
+            skip_polls(*e.a, polls);
+        if (e.b)
+            skip_polls(*e.b, polls);
+        if (e.node == Node::Index)
             polls.push_back(e.b->end);
-            if (!base || !i)
-                return std::nullopt;
-            return wrap_add(*base, wrap_mul(*i, e.scale));
-        }
-        case Node::Deref: return taken(*e.a, polls);
-        case Node::AddressOf: return skip_value(*e.a, polls);
-        case Node::Not: {
-            const Known v = taken(*e.a, polls);
-            return v ? Known(*v == 0) : std::nullopt;
-        }
-        case Node::Negate: {
-            const Known v = taken(*e.a, polls);
-            return v ? Known(wrap_sub(0, *v)) : std::nullopt;
-        }
-        case Node::PreStep: return skip_value(*e.a, polls);
-        case Node::PostStep:
-            skip_value(*e.a, polls);
-            return 1;
-        case Node::Assign: {
-            const Known target = skip_value(*e.a, polls);
-            taken(*e.b, polls);
-            return target;
-        }
-        case Node::Call:
-            skip_value(*e.a, polls);
-            return 1;   // the arguments are passed over by brackets
-        case Node::Binary: {
-            const Known l = taken(*e.a, polls);
-            const Known r = taken(*e.b, polls);
-            if ((e.token == '/' || e.token == '%') && (!r || *r == 0))
-                refuse();
-            if (!l || !r)
-                return std::nullopt;
-            return combine(e, *l, *r);
-        }
-        }
-        return std::nullopt;
-    }
-    Known taken(const Expr &e, std::vector<uint32_t> &polls) {
-        const Known v = skip_value(e, polls);
-        return e.lvalue ? Known(1) : v;
-    }
-    static int32_t combine(const Expr &e, int32_t l, int32_t r) {
-        if (e.difference)
-            return wrap_sub(l, r) / e.scale;
-        switch (e.token) {
-        case tok::kLogicalOr: return l != 0 || r != 0;
-        case tok::kLogicalAnd: return l != 0 && r != 0;
-        case tok::kEqual: return l == r;
-        case tok::kNotEqual: return l != r;
-        case '+': return wrap_add(l, wrap_mul(e.scale, r));
-        case '-': return wrap_sub(l, wrap_mul(e.scale, r));
-        case '*': return wrap_mul(l, r);
-        case '/': return arith::quotient(l, r);
-        case '%': return arith::remainder(l, r);
-        default: return arith::relate(e.token, l, r);
-        }
     }
 
     Interpreter &in_;

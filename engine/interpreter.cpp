@@ -12,6 +12,27 @@
 
 namespace vtx {
 
+namespace {
+
+// Sanitizer builds keep their frames several times larger.
+#if defined(__SANITIZE_ADDRESS__)
+#define VTX_LARGE_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VTX_LARGE_FRAMES 1
+#endif
+#endif
+#ifdef VTX_LARGE_FRAMES
+constexpr uintptr_t kFrameScale = 2;
+#else
+constexpr uintptr_t kFrameScale = 1;
+#endif
+constexpr uintptr_t kMinStackMargin = 16u * 1024 * kFrameScale;
+constexpr uintptr_t kMaxStackMargin = 256u * 1024 * kFrameScale;
+constexpr uintptr_t kUnknownStackDepth = 64u * 1024;
+
+} // namespace
+
 Interpreter::Interpreter(uint32_t size, uint32_t base, VtxCallback errorCallback)
     : block_(new uint8_t[size + 1]()), size_(size), base_(base), errorCallback_(errorCallback),
       symbolTop_(size), globalsBottom_(size), scope_(size), stopRequest_(&engine().stopRequest) {
@@ -155,7 +176,10 @@ void Interpreter::begin_operation() {
     steps_ = 0;
 #endif
     // Nesting (recursion, parentheses, right-grouped chains) is bounded by the host stack: the
-    // interpreter stops with error 4 well before the thread's stack is exhausted.
+    // interpreter stops with error 4 while a margin of the thread's own stack is left for the
+    // deepest stretch between two tests, raising the error and the host's error callback. The
+    // margin grows with the stack, since a host that gives a thread more stack may also use more
+    // in its callbacks.
     pthread_attr_t attr;
     void *low = nullptr;
     size_t stackSize = 0;
@@ -164,10 +188,16 @@ void Interpreter::begin_operation() {
         pthread_attr_destroy(&attr);
     }
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    const uintptr_t margin = 256 * 1024, maxDepth = 8u * 1024 * 1024;
-    uintptr_t floor = reinterpret_cast<uintptr_t>(low) + margin;
-    if (!low || stackSize <= 2 * margin)
-        floor = here > 512 * 1024 ? here - 512 * 1024 : 0;
+    const uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
+    uintptr_t floor;
+    if (low && here > bottom && here - bottom <= stackSize) {
+        const uintptr_t margin = std::clamp<uintptr_t>(stackSize / 4, kMinStackMargin, kMaxStackMargin);
+        floor = bottom + margin;
+    } else {
+        // A stack the thread cannot describe is taken to be small.
+        floor = here > kUnknownStackDepth ? here - kUnknownStackDepth : here;
+    }
+    constexpr uintptr_t maxDepth = 8u * 1024 * 1024;
     if (here > maxDepth && here - maxDepth > floor)
         floor = here - maxDepth;
     stackFloor_ = floor;

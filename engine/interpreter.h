@@ -294,6 +294,7 @@ private:
             skip_bracketed('(', ')');
     }
     void check_block();
+    void check_block_if();
     void check_condition();
     void check_for_header();
     void check_arguments();

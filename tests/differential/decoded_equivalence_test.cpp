@@ -297,3 +297,25 @@ TEST(DecodedBodies, LosingTheMemoryRangeEndsTheRunAlike) {
 }
 
 } // namespace
+
+namespace {
+
+// Skip mode takes every value as 1, so a skipped division never fails: such bodies are decoded.
+TEST(DecodedBodies, SkippedDivisionsByZeroAreDecoded) {
+    const char *statements[] = {
+        "if (0) x = 10 / 0;",
+        "if (x == 0) ; else x = 1 % (x - x);",
+        "for (; x; ) x = a[x / 0];",
+    };
+    for (const char *s : statements) {
+        const std::string script = std::string("f() {\n int x, a[2];\n x = 0;\n ") + s +
+                                   "\n return x + 5;\n}\nmain() { prtf(\"%d\", f()); }\n";
+        const RunResult r = expect_alike(script, s);
+        EXPECT_EQ(r.output, "5") << s;
+        const uint64_t before = bodies_decoded();
+        run_in(ExecutionMode::Decoded, 1, script, {});
+        EXPECT_EQ(bodies_decoded(), before + 2) << s;   // f and main
+    }
+}
+
+} // namespace

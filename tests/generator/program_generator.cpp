@@ -43,7 +43,7 @@ struct Variable {
     Type type = Type::Int;
     int size = 0;           // arrays: the element count, a power of two; 0 for scalars
     bool pointer = false;   // Full dialect: an int or char pointer
-    bool writable = true;   // loop counters are not written by other statements (C-agreeing subset)
+    bool writable = true;   // loop counters are not written by other statements
 };
 
 struct Function {
@@ -184,7 +184,9 @@ private:
     }
 
     Code call(int depth) {
-        if (functions_.empty())
+        // A function called while the break flag is set runs none of its statements and gives
+        // whatever was returned last: C cannot follow that, so such calls are made as statements.
+        if (functions_.empty() || (flagged_ && !full_))
             return leaf();
         const Function &f = functions_[ch_.below(static_cast<uint32_t>(functions_.size()))];
         Code code{f.name + "(", f.cName + "("};
@@ -256,19 +258,47 @@ private:
         Code code;
         const int most = nesting == 0 ? 40 : 4;
         const uint32_t goOn = nesting == 0 ? 8 : 3;   // each statement is followed by another with (n-1)/n
-        for (int n = 0; n < most && budget_ > 0 && ch_.below(goOn) != 0; ++n)
-            code = code + statement(nesting, loops);
+        for (int n = 0; n < most && budget_ > 0 && ch_.below(goOn) != 0; ++n) {
+            // A block runs no further statement once the break flag is set.
+            flagged_ = false;
+            Code s = statement(nesting, loops);
+            s.c = "if (!brk_) {\n" + s.c + "}\n";
+            code = code + s;
+        }
+        return code;
+    }
+
+    // A block, sometimes with a declaration: its initialiser runs even when the block is entered
+    // with the break flag set (in the Full dialect a call there clears the flag).
+    Code block(int nesting, int loops) {
+        const bool flagged = flagged_;
+        const int breaks = breaks_;
+        const size_t outer = locals_.size();
+        Code code{"{\n", "{\n"};
+        if (ch_.one_in(3)) {
+            const std::string name = "t" + std::to_string(nesting);
+            code = code + "int " + name + " = " + expr(2) + ";\n";
+            locals_.push_back({name, name});
+        }
+        code = code + statements(nesting + 1, loops) + "}\n";
+        locals_.resize(outer);
+        flagged_ = flagged || breaks_ != breaks;
         return code;
     }
 
     // A loop or if body: a braced block, or (when `bare` is allowed) a single statement.
     Code body(int nesting, int loops, bool bare = true) {
-        if (bare && ch_.one_in(2))
-            return statement(nesting, loops);
-        return "{\n" + statements(nesting + 1, loops) + "}\n";
+        if (bare && ch_.one_in(2)) {
+            Code s = statement(nesting, loops, true);
+            s.c = "{\n" + s.c + "}\n";
+            return s;
+        }
+        return block(nesting, loops);
     }
 
-    Code statement(int nesting, int loops) {
+    // `bare`: the statement is the body of a loop or an if, which may be passed over as skipped
+    // code, where an if takes only one else.
+    Code statement(int nesting, int loops, bool bare = false) {
         --budget_;
         const int depth = 1 + static_cast<int>(ch_.below(kMaxDepth));
         switch (ch_.below(full_ ? 11 : 9)) {
@@ -284,21 +314,103 @@ private:
             const Code condition = expr(depth);
             if (nesting >= 3 || !ch_.one_in(2))
                 return "if (" + condition + ") " + body(nesting, loops);
+            if (ch_.one_in(2) && (full_ || !bare))   // often false, so that the else clauses run
+                return chain(ch_.one_in(2) ? Code{"0", "0"} : condition, nesting, loops);
             // A then-part followed by else is braced: an if inside it would take the else.
             return "if (" + condition + ") " + body(nesting, loops, false) + "else " + body(nesting, loops);
         }
-        case 6: return loop(nesting, loops);
+        case 6: return loop(nesting, loops, bare);
         case 7:
-            if (loops > 0)
-                return (full_ && ch_.one_in(2)) ? Code{"break;\n", "break;\n"} : "if (" + expr(depth) + ") break;\n";
+            if (loops > 0) {
+                if (full_ && ch_.one_in(2))
+                    return break_statement();
+                const Code condition = expr(depth);
+                return "if (" + condition + ") " + break_statement();
+            }
             return assignment(depth);
-        case 8: return nesting < 3 ? "{\n" + statements(nesting + 1, loops) + "}\n" : assignment(depth);
+        case 8: return nesting < 3 ? block(nesting, loops) : assignment(depth);
         case 9: return "return " + expr(depth) + ";\n";
         default: return "(" + expr(depth) + ");\n";   // a statement cannot start with every operand
         }
     }
 
     Code assignment(int depth) { return lvalue(depth) + " = " + expr(depth) + ";\n"; }
+
+    Code break_statement() {
+        flagged_ = true;
+        ++breaks_;
+        return {"break;\n", "brk_ = 1;\n"};
+    }
+
+    // A call whose value is not used: made with the break flag set, it clears the flag.
+    Code call_statement(int depth) {
+        if (functions_.empty())
+            return assignment(depth);
+        const Function &f = functions_[ch_.below(static_cast<uint32_t>(functions_.size()))];
+        Code code{f.name + "(", "(void)" + f.cName + "("};
+        const bool flagged = flagged_;
+        flagged_ = flagged_ || !full_;   // no call in the arguments (C-agreeing)
+        for (int i = 0; i < f.arity; ++i)
+            code = code + (i ? ", " : "") + expr(depth - 1);
+        flagged_ = flagged;
+        return code + Code{");\n", ");\nbrk_ = 0;\n"};
+    }
+
+    // `if` with several else clauses. A running if runs every else clause in turn until one
+    // returns, a break in one included: the clauses after it run with the break flag set, where
+    // a block runs none of its statements and a call clears the flag. In C the clauses are one
+    // block and the flag is the variable brk_.
+    Code chain(const Code &condition, int nesting, int loops) {
+        const Code then = clause(nesting, loops, false);
+        Code code{"if (" + condition.script + ") " + then.script, "if (" + condition.c + ") {\n" + then.c + "} else {\n"};
+        const int elses = 2 + static_cast<int>(ch_.below(3));
+        for (int i = 0; i < elses; ++i) {
+            const bool breakFirst = i == 0 && (loops > 0 || full_) && ch_.one_in(2);
+            const Code c = breakFirst ? break_statement() : clause(nesting, loops, i + 1 == elses);
+            code.script += "else " + c.script;
+            code.c += c.c;
+        }
+        code.c += "}\n";
+        return code;
+    }
+
+    // One clause of such an if: every statement form. An if or a loop stands only last (C-agreeing),
+    // since skipped it would take the else clauses that follow it.
+    Code clause(int nesting, int loops, bool last) {
+        --budget_;
+        const int depth = 1 + static_cast<int>(ch_.below(kMaxDepth));
+        if (flagged_ && ch_.one_in(2)) {
+            // Its value too (the Full dialect): the value of the last return made anywhere.
+            if (full_ && ch_.one_in(2) && !functions_.empty())
+                return "prtf(\"%d\\n\", " + call(depth) + ");\n";
+            return call_statement(depth);
+        }
+        switch (ch_.below(9)) {
+        case 0:
+            if (loops > 0 || full_)
+                return break_statement();
+            return assignment(depth);
+        case 1:
+            if (inFunction_ || full_)
+                return "return " + expr(depth) + ";\n";
+            return {"return;\n", "return;\n"};
+        case 2: return call_statement(depth);
+        case 3: return {";\n", ";\n"};
+        case 4: return nesting < 3 ? block(nesting, loops) : compound(depth);
+        case 5: return full_ && ch_.one_in(2) ? increment(depth) + ";\n" : compound(depth);
+        case 6:
+            if (inFunction_ && !full_)
+                return assignment(depth);
+            return print(depth);
+        default:
+            if (last || full_) {
+                Code s = statement(nesting + 1, loops, true);
+                s.c = "{\n" + s.c + "}\n";
+                return s;
+            }
+            return assignment(depth);
+        }
+    }
 
     Code compound(int depth) {
         static const char *const kOperators[] = {"+=", "-=", "*=", "/=", "%="};
@@ -331,18 +443,38 @@ private:
         return {"prtf(\"%d\\n\", " + value.script + ");\n", "printf(\"%d\\n\", " + value.c + ");\n"};
     }
 
-    Code loop(int nesting, int loops) {
+    Code loop(int nesting, int loops, bool bare) {
         if (loops >= kMaxLoopNesting || loops >= static_cast<int>(counters_.size()))
             return assignment(2);
         const Code counter = name_of(counters_[static_cast<size_t>(loops)]);
         const std::string limit = std::to_string(1 + ch_.below(full_ ? 3 : 6));
         if (full_ && ch_.one_in(16))   // ended only by a break, a return or the step budget
             return "while (1) " + body(nesting, loops + 1);
-        if (ch_.one_in(2))
-            return "for (" + counter + " = 0; " + counter + " < " + limit + "; " + counter + "++) " +
-                   body(nesting, loops + 1);
-        return counter + " = 0;\nwhile (" + counter + " < " + limit + ") {\n" + statements(nesting + 1, loops + 1) +
-               counter + "++;\n}\n";
+        // A loop clears the break flag when it starts and when it ends, and ends after a body
+        // that leaves the flag set.
+        const bool flagged = flagged_;
+        flagged_ = false;
+        Code code;
+        if (ch_.one_in(2)) {
+            const Code header = "for (" + counter + " = 0; " + counter + " < " + limit + "; " + counter + "++) ";
+            const Code loopBody = body(nesting, loops + 1);
+            code = {header.script + loopBody.script,
+                    "brk_ = 0;\n" + header.c + "{\n" + loopBody.c + "if (brk_) break;\n}\nbrk_ = 0;\n"};
+        } else {
+            const Code start = counter + " = 0;\n";
+            const Code condition = "while (" + counter + " < " + limit + ") ";
+            const Code inner = statements(nesting + 1, loops + 1);
+            Code step = counter + "++;\n";
+            step.c = "if (!brk_) {\n" + step.c + "}\n";
+            code = {start.script + condition.script + "{\n" + inner.script + step.script + "}\n",
+                    start.c + "brk_ = 0;\n" + condition.c + "{\n{\n" + inner.c + step.c + "}\nif (brk_) break;\n}\nbrk_ = 0;\n"};
+            // Two statements: as the body of a loop or an if they are one block.
+            if (bare)
+                code = {"{\n" + code.script + "}\n",
+                        "{\nif (!brk_) {\n" + start.c + "}\nif (!brk_) {\n" + code.c.substr(start.c.size()) + "}\n}\n"};
+        }
+        flagged_ = flagged;
+        return code;
     }
 
     // ---- declarations ----
@@ -401,9 +533,12 @@ private:
             code = code + (i ? ", " : "") + "int " + parameter;
             locals_.push_back({parameter, parameter});
         }
-        code = code + ") {\n" + local_declarations({"x", "y", "k"}, 1);
+        code = code + ") {\n" + Code{"", "int brk_ = 0;\n"} + local_declarations({"x", "y", "k"}, 1);
         budget_ = 12;
-        code = code + statements(0, 0) + "return " + expr(2) + ";\n}\n";
+        flagged_ = false;
+        code = code + statements(0, 0);
+        flagged_ = false;
+        code = code + "return " + expr(2) + ";\n}\n";
         // Declared after its body: a function calls only those defined before it (no recursion in
         // the C-agreeing subset; the Full dialect may call itself through a global's initialiser).
         functions_.push_back({name, prefix_ + "_" + name, arity});
@@ -423,7 +558,7 @@ private:
             init = init + names[i] + " = 0;\n";
             locals_.push_back({names[i], names[i]});
             if (i + counters >= names.size())
-                locals_.back().writable = full_;
+                locals_.back().writable = false;   // a loop that rewrites its counter may not end
         }
         for (size_t i = names.size() - counters; i < names.size(); ++i)
             counters_.push_back(locals_[locals_.size() - names.size() + i]);
@@ -441,10 +576,12 @@ private:
 
     Code main_function() {
         locals_.clear();
-        Code code{"main() {\n", "void " + prefix_ + "_main(void) {\n"};
+        Code code{"main() {\n", "void " + prefix_ + "_main(void) {\nint brk_ = 0;\n"};
         code = code + local_declarations({"x", "y", "z", "i", "j"}, 2);
         budget_ = 40;
+        flagged_ = false;
         code = code + statements(0, 0);
+        flagged_ = false;
         // The final state shows: what every function gives, every scalar and the first element of
         // every array.
         for (const Function &f : functions_) {
@@ -474,6 +611,8 @@ private:
     std::vector<Function> functions_;   // defined so far
     bool inFunction_ = false;
     int budget_ = 0;                    // statements left in the function being made
+    bool flagged_ = false;              // the break flag may be set where the next statement runs
+    int breaks_ = 0;                    // breaks made so far
 };
 
 } // namespace

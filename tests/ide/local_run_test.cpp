@@ -232,6 +232,8 @@ private slots:
                                        << 20 << 6 << "before\n";
         QTest::newRow("while loading") << QByteArray("main()\n{\n  int a;\n  a = 1 @ 2;\n}\n") << 2 << 4 << "";
         QTest::newRow("undeclared name") << QByteArray("int g;\nmain()\n{\n  g = 1;\n  h = 2;\n}\n") << 6 << 5 << "";
+        // The worker's own stack bounds the recursion.
+        QTest::newRow("runaway recursion") << QByteArray("int d;\nf() { d++; f(); }\nmain()\n{\n  f();\n}\n") << 4 << 2 << "";
     }
     void scriptErrorShowsLineAndMeaningAndDoubleClickGoesThere() {
         QFETCH(QByteArray, source);

@@ -15,6 +15,9 @@ constexpr std::size_t kPendingLimit = 1 << 20;
 constexpr std::size_t kSlice = 128 << 10;
 // How often a stop is repeated until the worker has returned.
 constexpr int kStopRepeatMs = 100;
+// The worker's stack, set rather than inherited from the platform: the engine bounds a script's
+// recursion by the stack of the thread it runs on.
+constexpr uint kWorkerStackSize = 8u << 20;
 
 } // namespace
 
@@ -60,6 +63,7 @@ bool EngineRunner::start(EngineResult::Job job, const QString &builtFile) {
         m_session->setOutputHandler([this](std::string_view text) { collect(text); });
     m_thread = QThread::create([this] { work(); });
     m_thread->setObjectName(QStringLiteral("EngineRunner"));
+    m_thread->setStackSize(kWorkerStackSize);
     connect(m_thread, &QThread::finished, this, &EngineRunner::workerEnded);
     m_thread->start();
     return true;
