@@ -178,6 +178,27 @@ TEST(DecodedBodies, OperatorsAfterAHandedOverOperandRunAlike) {
     }
 }
 
+// A condition whose call hands over is finished by the token interpreter: any value other than 0,
+// negative ones too, keeps the loop going or takes the if.
+TEST(DecodedBodies, ConditionsFinishedAfterAHandoverTakeEveryNonzeroValueAsTrue) {
+    const char *const kSign = "sign(int i) { if (i < 3) return -1 - i; return 0; }\n";
+    struct Case {
+        const char *body;
+        const char *output;
+    } cases[] = {
+        {"main() { int i; for (i = 0; sign(i); i++) prtf(\"%d\", i); }\n", "012"},
+        {"main() { int i; i = 0; while (sign(i)) { prtf(\"%d\", i); i++; } }\n", "012"},
+        {"main() { if (sign(1)) prtf(\"taken\"); else prtf(\"not taken\"); }\n", "taken"},
+    };
+    const uint64_t handoversBefore = handovers();
+    for (const Case &c : cases) {
+        const RunResult r = expect_alike(std::string(kSign) + c.body, c.body);
+        EXPECT_EQ(r.output, c.output) << c.body;
+        EXPECT_EQ(r.firstError(), 0) << c.body;
+    }
+    EXPECT_GT(handovers(), handoversBefore);
+}
+
 // Names of nested blocks: an inner local hides an outer one and the outer one is seen again after
 // the block; a name declared twice in one block, or twice as a parameter, is an error.
 TEST(DecodedBodies, LocalsOfNestedBlocksRunAlike) {

@@ -139,6 +139,29 @@ TEST(Check, AcceptsEveryExampleAndBenchmarkAndLeavesTheScriptRunnable) {
     EXPECT_TRUE(g_found.empty());
 }
 
+// A block's declarations end with the block: a use after it is undeclared again, while a name of
+// the enclosing block stays seen inside and after it.
+TEST(Check, NamesDeclaredInABlockEndWithIt) {
+    struct Case {
+        const char *source;
+        int line;   // 0: no error
+    } cases[] = {
+        {"main() { }\nf() {\n  { int inner; inner = 1; }\n  inner = 2;\n}\n", 4},
+        {"main() { }\nf(int a) {\n  if (a) { char c; c = 1; }\n  while (a) { a = c; }\n}\n", 4},
+        {"main() { }\nf() {\n  int outer;\n  { int inner; inner = outer; }\n  outer = 2;\n}\n", 0},
+    };
+    for (const Case &c : cases) {
+        const std::vector<Found> found = check(c.source);
+        if (c.line == 0) {
+            EXPECT_TRUE(found.empty()) << c.source;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.source;
+        EXPECT_EQ(found[0].number, 6) << c.source;
+        EXPECT_EQ(found[0].line, c.line) << c.source;
+    }
+}
+
 TEST(Check, RefusesWhatItCannotCheck) {
     EngineTables tables;
     int32_t errors = 7;

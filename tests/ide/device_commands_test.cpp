@@ -105,6 +105,31 @@ private slots:
             QCOMPARE(run(main.get(), session, c.action), QStringList{QStringLiteral("Error COM 1 Not Responding")});
     }
 
+    // Each stop ends its own function: the start-up stop clears the start-up run (and says so only
+    // when the module reports it off), the single stop leaves it set.
+    void eachStopEndsItsOwnFunction() {
+        struct Case {
+            const char *action;
+            const char *sent;
+            const char *state;
+            const char *message;
+        } cases[] = {
+            {"mnuStopInterpretingEmbeddedScriptFromSS", "AT*E2APC=0,1", "startup 0",
+             "Embedded Script Interpretation From Startup Stopped"},
+            {"mnuStopInterpretingEmbeddedScript", "AT*E2APC=0,0", "startup 1", "Embedded Script Interpretation Stopped"},
+        };
+        for (const Case &c : cases) {
+            Session session;
+            PortDirectory ports;
+            ports.writeState({0}, 0, true, kPrintingScript);
+            QVERIFY(ports.startStandIn());
+            auto main = StartMain();
+            QCOMPARE(run(main.get(), session, c.action), QStringList{QLatin1String(c.message)});
+            QCOMPARE(ports.log().mid(ports.log().size() - 2), (QStringList{QLatin1String(c.sent), QStringLiteral("AT*E2APC?")}));
+            QVERIFY2(ports.state().contains(QLatin1String(c.state)), qPrintable(ports.state()));
+        }
+    }
+
     void aSilentModuleEndsWithinTheTimeouts() {
         Session session;
         PortDirectory ports;

@@ -105,6 +105,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ports.output().contains(QStringLiteral("Hello from VTX!\n")), 10000);
     }
 
+    // The block view shows a block's first bytes in hexadecimal and as text, where only 0x20..0x7E
+    // stand for themselves; DEL (which the build keeps) is shown as a dot.
+    void theBlockViewShowsPrintableBytesOnly() {
+        Session session;
+        PortDirectory ports;
+        ports.writeState({0}, 0, false, kPrintingScript);
+        QVERIFY(ports.startStandIn());
+        auto main = StartMain();
+        Form_Download *window = openWindow(main.get(), session, QStringLiteral("del.sc"), "main() { prtf(\"\x7f\"); }\n");
+        QVERIFY(window);
+        window->download();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+        const QStringList blocks = Child<QPlainTextEdit>(window, "Text_BlockData")->toPlainText().split('\n');
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(blocks.at(1), QStringLiteral("Block    1  6D 61 69 6E 28 29 20 7B 20 70 72 74 66 28 22 7F  "
+                                              "main() { prtf(\"\u00B7"));
+    }
+
     void choosingTheActiveSlotSwitchesTheModuleToTheOther() {
         Session session;
         PortDirectory ports;

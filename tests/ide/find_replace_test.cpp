@@ -183,6 +183,23 @@ private slots:
         QCOMPARE(find.editor->text(), QStringLiteral("two one 2"));
     }
 
+    // Replace takes the selection only when all of it is a match: a selection that merely begins
+    // with the text sought stays, and the next match is shown.
+    void replaceLeavesASelectionThatIsMoreThanAMatch() {
+        Session session;
+        auto main = StartMain();
+        Find find(main.get());
+        find.setText("alphabet alpha");
+        find.options(1);
+        find.dialog->setFindWhat("alpha");
+        find.dialog->setReplaceWith("A");
+        find.select(0, 8);
+        find.dialog->Replace();
+        QCOMPARE(find.editor->text(), QStringLiteral("alphabet alpha"));
+        QCOMPARE(find.selectionStart(), 9L);
+        QCOMPARE(find.editor->selectedText(), QStringLiteral("alpha"));
+    }
+
     void replaceAllInTheSelectionKeepsToIt() {
         Session session;
         auto main = StartMain();

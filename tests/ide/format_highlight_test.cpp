@@ -62,6 +62,8 @@ private slots:
             {"inside a debug statement", "A_(prtf(\"x\"));", "prtf", S::Function},
             {"debug after blanks", "x;\n  \tB_(y);", "B_(", S::Debug},
             {"debug not at line start", "x; C_(y);", "C_(", S::Default},
+            {"debug statement of class C", "x;\nC_(y);", "C_(", S::Debug},
+            {"no debug class D", "D_(y);", "D_(", S::Default},
             {"lower-case letter", "a_(y);", "a_(", S::Default},
         };
         Session session;

@@ -330,6 +330,24 @@ private slots:
         QVERIFY(main->action("mnuInterpet")->isEnabled());
     }
 
+    // A stop belongs to the run it ended: the next run interprets its script in full.
+    void aRunAfterAStoppedRunInterpretsItsScript() {
+        Session session;
+        auto main = StartMain();
+        QVERIFY(OpenScript(main.get(), session, "loop.sc", kEndless));
+        LocalRun *local = LocalRunOf(main.get());
+        main->action("mnuInterpet")->trigger();
+        QTest::qWait(100);
+        QVERIFY(local->isRunning());
+        main->action("VTXStopLocal")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!local->isRunning(), 1000);
+        QVERIFY(outputOf(main.get()).contains(QStringLiteral("error 25")));
+
+        OpenScript(main.get(), session, "hello.sc", "main() {\n  prtf(\"after the stop\\n\");\n}\n");
+        QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
+        QCOMPARE(outputOf(main.get()), QStringLiteral("after the stop\n"));
+    }
+
     void engineCommandsDuringARunLeaveItIntact() {
         Session session;
         auto main = StartMain();

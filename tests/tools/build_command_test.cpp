@@ -27,6 +27,7 @@ TEST(BuildCommand, ChoosesTheDebugClassesToKeep) {
         {{"--release"}, "main() {\n ;\n;\n; \n}\n"},
         {{"--disable", "B,C"}, "main() {\n prtf(\"a\");\n;\n; \n}\n"},
         {{"--disable=a"}, "main() {\n ;\nprtf(\"b\");\nprtf(\"c\"); \n}\n"},
+        {{"--disable=b,c"}, "main() {\n prtf(\"a\");\n;\n; \n}\n"},
         {{"--disable", "C", "--release"}, "main() {\n ;\n;\n; \n}\n"},
     };
     vtxtest::TempDir dir;

@@ -57,6 +57,16 @@ TEST(CheckCommand, JsonListsTheErrorsAndWarnings) {
     EXPECT_EQ(r.out, "{\"script\":\"" + dir.file("ok.sc") + "\",\"ok\":true,\"errors\":[],\"warnings\":[]}\n");
 }
 
+// Backslashes, quotes and control characters in the script's path are escaped, so that the JSON
+// stays valid.
+TEST(CheckCommand, JsonEscapesWhatAPathMayHold) {
+    TempDir dir;
+    const std::string source = dir.write("a\\b\"c\x1f" "d.sc", "main() { }\n");
+    const ProcessResult r = run_process(vtx_program(), {"check", "--json", source});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"script\":\"" + dir.path() + "/a\\\\b\\\"c\\u001f" "d.sc\",\"ok\":true,\"errors\":[],\"warnings\":[]}\n");
+}
+
 // A source whose folder cannot take the built file still runs, is inspected and checked: the built
 // file goes to a temporary folder then. `build`, whose point is that file, says why it cannot.
 TEST(CheckCommand, ASourceFolderThatCannotBeWrittenUsesATemporaryFolder) {

@@ -67,6 +67,23 @@ TEST_F(Console, ShowsTextThatArrivesWithoutACommandAndEndsWithCtrlC) {
     EXPECT_EQ(console.wait_exit(), 130);
 }
 
+// The module frames a result code of its own with empty lines: the code is shown and logged, the
+// empty lines are not.
+TEST_F(Console, ResultCodesArriveWithoutTheirEmptyLines) {
+    Modsim modsim(3, {"--unsolicited", "200:RING"});
+    ASSERT_TRUE(modsim.running());
+    TerminalProcess console(vtx_program(), {"console", "--log", dir.file("session.log")});
+    ASSERT_TRUE(console.wait_for("AT> ")) << console.output();
+    ASSERT_TRUE(console.wait_for("RING\r\n")) << console.output();
+    ASSERT_TRUE(console.wait_for("RING\r\n", 20000, console.output().find("RING") + 4)) << console.output();
+    console.type("\x04");
+    EXPECT_EQ(console.wait_exit(), 0) << console.output();
+    const std::string log = read_file(dir.file("session.log"));
+    const std::string lines = log.substr(log.find('\n') + 1);   // after the log's heading
+    EXPECT_EQ(lines.rfind("RING\nRING\n", 0), 0u) << log;
+    EXPECT_EQ(lines.find("\n\n"), std::string::npos) << log;
+}
+
 TEST_F(Console, LinesFromAPipeAreSentOneByOne) {
     Modsim modsim(3);
     ASSERT_TRUE(modsim.running());

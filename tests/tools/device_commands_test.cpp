@@ -3,6 +3,7 @@
 #include "modsim_process.h"
 #include "process.h"
 #include "temp_dir.h"
+#include "terminal_process.h"
 
 #include "vtx.h"
 
@@ -112,6 +113,66 @@ TEST_F(DeviceCommands, PortsShowLinksFlagsAndWhereAModuleAnswers) {
     EXPECT_NE(r.out.find("\"serialDevices\":["), std::string::npos);
 }
 
+// Above COM 16 a port is listed without --all whenever it is linked, also when what it links is
+// missing, no terminal, or a terminal in use.
+TEST_F(DeviceCommands, PortsAbove16AreListedWhenLinkedEvenIfTheyCannotBeOpened) {
+    Modsim held(24, {}, dir.file("held.out"));
+    ASSERT_TRUE(held.running());
+    ASSERT_EQ(DLL_SI_ATCommandOpen(24, "115200"), 0);   // this test program holds COM24
+    ASSERT_EQ(symlink("/nonexistent/ttyUSB9", dir.file("COM18").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("COM20").c_str()), 0);
+    const ProcessResult r = vtx({"ports"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct Case {
+        const char *com;
+        const char *shown;   // nullptr: not listed
+    } cases[] = {{"COM17", nullptr}, {"COM18", "dangling link"}, {"COM20", "not a terminal"},
+                 {"COM24", "not available, stand-in vtx-modsim"}, {"COM25", nullptr}};
+    for (const Case &c : cases) {
+        const size_t at = r.out.find(std::string(c.com) + " ");
+        ASSERT_EQ(at != std::string::npos, c.shown != nullptr) << c.com << "\n" << r.out;
+        if (c.shown) {
+            EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find(c.shown), std::string::npos) << r.out;
+        }
+    }
+}
+
+// The timeout takes 0 (the default) to 32767 seconds and nothing else.
+TEST_F(DeviceCommands, TimeoutTakesZeroTo32767Seconds) {
+    auto m = modsim();
+    struct Case {
+        const char *value;
+        int exitCode;
+    } cases[] = {{"0", 0}, {"1", 0}, {"32767", 0}, {"-1", 2}, {"32768", 2}, {"x", 2}, {"", 2}};
+    for (const Case &c : cases) {
+        const ProcessResult r = vtx({"at", "-t", c.value, "AT"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << "-t '" << c.value << "': " << r.err;
+        EXPECT_EQ(r.out, c.exitCode == 0 ? "OK\n" : "") << c.value;
+    }
+}
+
+// The stop opens the channel without the probe, so that it reaches a module too busy to answer
+// "at"; a delete on a terminal takes y or Y as yes.
+TEST_F(DeviceCommands, StopNeedsNoProbeAndDeleteTakesEitherY) {
+    {
+        auto m = modsim({"--fault", "ignore-probes=3"});
+        const ProcessResult r = vtx({"device", "stop"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "Embedded Script Interpretation Stopped\n");
+    }
+    const std::string file = dir.write("s.sc", "main() {\n}\n");
+    for (const char *yes : {"y", "Y"}) {
+        auto m = modsim();
+        ASSERT_EQ(vtx({"download", "--slot", "0", file}).exitCode, 0);
+        ASSERT_EQ(vtx({"device", "activate", "0"}).exitCode, 0);
+        TerminalProcess deleting(vtx_program(), {"device", "delete"});
+        ASSERT_TRUE(deleting.wait_for("Delete Script In Slot: 0? [y/N] ")) << deleting.output();
+        deleting.type(std::string(yes) + "\r");
+        EXPECT_TRUE(deleting.wait_for("Script In Slot: 0 Deleted")) << yes << deleting.output();
+        EXPECT_EQ(deleting.wait_exit(), 0) << yes;
+    }
+}
+
 // Reply lines are printed as lines without the echo; ERROR is called ERROR; a reply cut at the
 // library's 32-byte window says so.
 TEST_F(DeviceCommands, AtPrintsReplyLinesWithoutTheEcho) {
@@ -189,7 +250,8 @@ TEST_F(DeviceCommands, UsageErrors) {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"at"}, {"at", "-p", "0", "AT"}, {"at", "-b", "1200", "AT"}, {"device"}, {"device", "jump"},
              {"device", "activate", "2"}, {"device", "status", "--startup"}, {"device", "delete"},
-             {"download"}, {"download", "x.scir", "--slot", "3"}, {"download", "x.scir", "--run", "twice"}}) {
+             {"download"}, {"download", "x.scir", "--slot", "3"}, {"download", "x.scir", "--run", "twice"},
+             {"at", "AT+GMM", "AT"}}) {
         ProcessResult r = vtx(args);
         EXPECT_EQ(r.exitCode, 2) << args.front() << " " << (args.size() > 1 ? args[1] : "");
     }

@@ -4,6 +4,7 @@
 #include "process.h"
 #include "temp_dir.h"
 
+#include "runtime/xmodem_packets.h"
 #include "vtx.h"
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <iomanip>
 #include <pty.h>
 #include <csignal>
+#include <poll.h>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -38,6 +40,58 @@ protected:
         bool ok = DLL_SI_ATCommandSendGetResponse(1, "AT\r", 3, reply, &capacity) == 0;
         DLL_SI_ATCommandClose();
         return ok;
+    }
+
+    // One command on the open channel: the reply as the library keeps it (echo, lines, final line).
+    static std::string exchange(const std::string &command) {
+        char reply[33] = {};
+        int16_t capacity = 32;
+        const std::string line = command + "\r";
+        DLL_SI_ATCommandSendGetResponse(1, line.c_str(), static_cast<int32_t>(line.size()), reply, &capacity);
+        return reply;
+    }
+
+    // The stand-in's terminal opened as a host sees it, bytes passed unchanged; -1 on failure.
+    int open_raw(int port) {
+        const int fd = open(dir.file("COM" + std::to_string(port)).c_str(), O_RDWR | O_NOCTTY);
+        termios line{};
+        if (fd >= 0 && tcgetattr(fd, &line) == 0) {
+            cfmakeraw(&line);
+            if (tcsetattr(fd, TCSANOW, &line) == 0)
+                return fd;
+        }
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+
+    // Sends the bytes, then reads until what arrived ends with `wanted` or three seconds pass.
+    static std::string send_and_await(int fd, const uint8_t *bytes, size_t n, const std::string &wanted) {
+        std::string got;
+        if (write(fd, bytes, n) != static_cast<ssize_t>(n))
+            return got;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (got.size() < wanted.size() || got.compare(got.size() - wanted.size(), wanted.size(), wanted) != 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (std::chrono::steady_clock::now() > until || poll(&p, 1, 100) < 0)
+                break;
+            char buffer[256];
+            const ssize_t arrived = p.revents & POLLIN ? read(fd, buffer, sizeof buffer) : 0;
+            if (arrived > 0)
+                got.append(buffer, static_cast<size_t>(arrived));
+        }
+        return got;
+    }
+
+    // Downloads `source` into `slot` through the library and makes it the active script.
+    void store_active(int port, const std::string &source, const char *slot) {
+        const std::string file = dir.write("stored.scir", source);
+        ASSERT_EQ(DLL_SI_ATCommandOpen(port, "115200"), 0);
+        const int32_t parameters[5] = {3, 0, 40, 1, 1};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DLL_SI_SerialDownload(file.c_str(), slot, 0, parameters, nullptr), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(exchange(std::string("AT*E2APD=3,") + slot), std::string("AT*E2APD=3,") + slot + "OK");
     }
 
     TempDir dir;
@@ -255,6 +309,117 @@ TEST_F(ModsimProgram, ArgumentsTakeASpaceAfterAComma) {
         DLL_SI_ATCommandSendGetResponse(1, c.command, static_cast<int32_t>(strlen(c.command)), reply, &capacity);
         EXPECT_STREQ(reply, c.reply) << c.command;
     }
+}
+
+// Deleting the active script leaves no active script and nothing to run at start-up; deleting the
+// other slot changes neither.
+TEST_F(ModsimProgram, DeletingTheActiveScriptClearsTheStartUpRun) {
+    struct Case {
+        const char *deleted;
+        const char *configuration, *active;
+    } cases[] = {
+        {"0", "AT*E2APC?*E2APC: 0,0OK", "AT*E2APD?*E2APD: 255,0OK"},
+        {"1", "AT*E2APC?*E2APC: 0,1OK", "AT*E2APD?*E2APD: 0,1OK"},
+    };
+    for (const Case &c : cases) {
+        Modsim m(6, {"--state", dir.file(std::string("state") + c.deleted)});
+        ASSERT_TRUE(m.running());
+        store_active(6, "main() {\n}\n", "0");
+        EXPECT_EQ(exchange("AT*E2APC=1,1"), "AT*E2APC=1,1OK");
+        EXPECT_EQ(exchange(std::string("AT*E2APD=2,") + c.deleted), std::string("AT*E2APD=2,") + c.deleted + "OK");
+        EXPECT_EQ(exchange("AT*E2APC?"), c.configuration) << "slot " << c.deleted;
+        EXPECT_EQ(exchange("AT*E2APD?"), c.active) << "slot " << c.deleted;
+        DLL_SI_ATCommandClose();
+    }
+}
+
+// The module's side of a transfer: a damaged or incomplete packet is answered with NAK, a repeat of
+// the packet acknowledged last with ACK again, and an EOT before the last announced block is
+// refused with CAN and ERROR, leaving the slot as it was.
+TEST_F(ModsimProgram, EachPacketIsCheckedAndAnEarlyEotIsRefused) {
+    namespace xm = vtx::xmodem;
+    Modsim m(6, {"--state", dir.file("state"), "--log", dir.file("log")});
+    ASSERT_TRUE(m.running());
+    store_active(6, "main() {\n}\n", "0");
+    DLL_SI_ATCommandClose();
+
+    const int fd = open_raw(6);
+    ASSERT_GE(fd, 0);
+    const auto exchange_raw = [fd](const uint8_t *bytes, size_t n, const std::string &wanted) {
+        return send_and_await(fd, bytes, n, wanted);
+    };
+    const std::string ack(1, static_cast<char>(xm::kAck)), nak(1, static_cast<char>(xm::kNak));
+
+    const std::string script(3 * xm::kBlockSize, 'x');
+    const int32_t parameters[5] = {1, 0, 10, 1, 1};
+    const std::vector<uint8_t> packets = xm::build_xmodem_buffer(
+        xm::build_image(reinterpret_cast<const uint8_t *>(script.data()), script.size(), parameters, false));
+    ASSERT_EQ(packets.size(), 4u * xm::kPacketSize);
+    const auto packet = [&packets](int number) { return packets.data() + number * xm::kPacketSize; };
+    const std::string start = "AT*E2APD=0,0,3\r";
+    const std::string connect = exchange_raw(reinterpret_cast<const uint8_t *>(start.data()), start.size(), "CONNECT\r\nC");
+    EXPECT_NE(connect.find("CONNECT\r\nC"), std::string::npos) << connect;
+
+    std::vector<uint8_t> damaged(packet(0), packet(1));
+    damaged[3 + 5] ^= 0x01;
+    EXPECT_EQ(exchange_raw(damaged.data(), damaged.size(), nak), nak) << "a damaged packet";
+    EXPECT_EQ(exchange_raw(packet(0), xm::kPacketSize, ack), ack) << "the header";
+    EXPECT_EQ(exchange_raw(packet(0), xm::kPacketSize, ack), ack) << "the header again";
+    EXPECT_EQ(exchange_raw(packet(1), 60, nak), nak) << "a packet cut short";
+    for (int number = 1; number <= 2; ++number)
+        EXPECT_EQ(exchange_raw(packet(number), xm::kPacketSize, ack), ack) << "packet " << number;
+    // Two of the three blocks have arrived.
+    EXPECT_EQ(exchange_raw(&xm::kEot, 1, "\r\nERROR\r\n"), std::string(1, static_cast<char>(xm::kCan)) + "\r\nERROR\r\n");
+    close(fd);
+
+    ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+    EXPECT_EQ(exchange("AT*E2APD?"), "AT*E2APD?*E2APD: 0,1OK");   // the one-block script is still there
+    const std::string log = read_file(dir.file("log"));
+    EXPECT_NE(log.find("stored slot 0 blocks 1\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("blocks 3"), std::string::npos) << log;
+}
+
+// The download start: TB61 and TB62 answer with a bare "C", other models with CONNECT first.
+TEST_F(ModsimProgram, TheDownloadStartAnswerFollowsTheModel) {
+    struct Case {
+        const char *model, *answer;
+    } cases[] = {{"TB61", "AT*E2APD=0,0,1\rC"}, {"TB62", "AT*E2APD=0,0,1\rC"},
+                 {"VTX-SIM", "AT*E2APD=0,0,1\r\r\nCONNECT\r\nC"}};
+    for (const Case &c : cases) {
+        Modsim m(6, {"--model", c.model});
+        ASSERT_TRUE(m.running());
+        const int fd = open_raw(6);
+        ASSERT_GE(fd, 0);
+        const std::string start = "AT*E2APD=0,0,1\r";
+        EXPECT_EQ(send_and_await(fd, reinterpret_cast<const uint8_t *>(start.data()), start.size(), c.answer), c.answer)
+            << c.model;
+        const uint8_t cancel = vtx::xmodem::kCan;
+        EXPECT_EQ(write(fd, &cancel, 1), 1);
+        close(fd);
+    }
+}
+
+// Commands the module refuses, and the echo switch.
+TEST_F(ModsimProgram, TheDialogueRefusesWhatTheModuleCannotDo) {
+    Modsim m(6);
+    ASSERT_TRUE(m.running());
+    ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
+    struct Case {
+        const char *command, *reply;
+    } cases[] = {
+        {"AT*E2APC=1,1", "AT*E2APC=1,1ERROR"},      // no active script to run at start-up
+        {"AT*E2APC=1,0", "AT*E2APC=1,0ERROR"},
+        {"AT*E2APD=3,1", "AT*E2APD=3,1ERROR"},      // an empty slot cannot be activated
+        {"AT*E2APD=0,1,993", "AT*E2APD=0,1,993ERROR"},   // more blocks than a slot holds
+        {"AT*E2APC=0,0", "AT*E2APC=0,0OK"},         // stopping what does not run is no fault
+        {"AT*E2APC?", "AT*E2APC?*E2APC: 0,0OK"},
+        {"ATE0", "ATE0OK"},
+        {"ATE?", "E: 0OK"},
+        {"ATE1", "OK"},
+        {"ATE?", "ATE?E: 1OK"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exchange(c.command), c.reply) << c.command;
 }
 
 TEST_F(ModsimProgram, MalformedStateFileStartsEmpty) {
