@@ -11,6 +11,7 @@
 #include "Form_Help.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
+#include "DebugController.h"
 #include "LocalRun.h"
 #include "OutputWindow.h"
 #include "Registry.h"
@@ -98,6 +99,7 @@ void Form_VTXMain::load(const Options &options) {
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new Form_Format(this);
     m_localRun = new LocalRun(this);   // the local run, the token view and the statistics windows
+    m_debugController = new DebugController(this);
 
     // The device dialogs, then the communication settings and the scan of the COM ports.
     m_deviceController = new DeviceController(this);

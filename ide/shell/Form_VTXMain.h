@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class DebugController;
 class DeviceController;
 class Form_About;
 class LocalRun;
@@ -77,6 +78,8 @@ public:
 
     // The local commands (build, run, token view, statistics).
     LocalRun *localRun() const { return m_localRun; }
+    // The step debugger (breakpoints, debug commands and windows).
+    DebugController *debugController() const { return m_debugController; }
 
     // ---- the library ----
     bool libraryLoaded() const { return m_libraryLoaded; }
@@ -233,6 +236,7 @@ private:
     QPointer<Form_About> m_about;
     DeviceController *m_deviceController = nullptr;
     LocalRun *m_localRun = nullptr;
+    DebugController *m_debugController = nullptr;
     QPrinter *m_printer = nullptr;
 
     QLibrary m_library;
