@@ -97,6 +97,9 @@ void DebugController::createActions() {
     m_toolBar = new QToolBar(QStringLiteral("Debug Toolbar"), m_main);
     m_toolBar->setObjectName(QStringLiteral("tbDebug"));
     m_toolBar->setAccessibleName(QStringLiteral("Debug Toolbar"));
+    // As high as the toolbar it shares a row with, so the window's rows keep their heights.
+    if (QToolBar *beside = m_main->toolBar(QStringLiteral("tbVTXEmbeddedToolBar")))
+        m_toolBar->setIconSize(beside->iconSize());
     m_toolBar->addActions({m_start, m_pause, m_stop});
     m_toolBar->addSeparator();
     m_toolBar->addActions({m_stepOver, m_stepInto, m_stepOut, m_runToCursorAction});
@@ -110,6 +113,9 @@ void DebugController::createDocks() {
     m_main->addDockWidget(Qt::RightDockWidgetArea, m_variables);
     m_main->addDockWidget(Qt::RightDockWidgetArea, m_callStack);
     m_main->addDockWidget(Qt::RightDockWidgetArea, m_watch);
+    // Out of the way until the first debug run; the user may close them again after that.
+    for (QDockWidget *dock : std::initializer_list<QDockWidget *>{m_variables, m_callStack, m_watch})
+        dock->hide();
     connect(m_callStack, &DebugCallStackDock::frameSelected, this, &DebugController::showFrame);
     connect(m_watch, &DebugWatchDock::expressionsChanged, this, &DebugController::refreshWatch);
     connect(m_variables, &DebugVariablesDock::valueEdited, this, &DebugController::editValue);
@@ -270,6 +276,11 @@ bool DebugController::beginSession(const QList<int> &extraBreakpoints) {
     m_script = script;
     m_scriptName = script->isUntitled() ? script->caption() : QFileInfo(script->filePath()).fileName();
     m_main->outputWindow()->clearOutput();
+    if (!m_docksShown) {
+        m_docksShown = true;
+        for (QDockWidget *dock : std::initializer_list<QDockWidget *>{m_variables, m_callStack, m_watch})
+            dock->show();
+    }
     m_variables->clear();
     m_callStack->clear();
     m_frames.clear();

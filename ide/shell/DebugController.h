@@ -85,6 +85,7 @@ private:
     std::vector<vtxdevice::DebugFrameInfo> m_frames;
     QHash<QString, QList<int>> m_closedBreakpoints;   // of script windows closed this session, by file
     bool m_runToCursor = false;
+    bool m_docksShown = false;   // shown at the first debug run
 
     // Output handed from the worker to this thread.
     std::mutex m_outputLock;

@@ -43,8 +43,11 @@ int main(int argc, char **argv) {
     auto main = idetest::StartMain();
     main->resize(1200, 800);
     const shots::Context context{main.get(), &session, folder};
+    // A second argument takes only the shots whose names start with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const auto &[name, shot] : shots::registry())
-        shot(context);
+        if (only.isEmpty() || name.startsWith(only))
+            shot(context);
 
     for (int i = 0; i < 20; ++i)
         session.answers.queueButton(QMessageBox::Discard);
