@@ -197,6 +197,20 @@ private slots:
         QCOMPARE(d.command("mnuDebugStop"), 0);
     }
 
+    void runToCursorStopsThereOnce() {
+        Debugging d;
+        d.open(kScript, {});
+        d.script->editor()->setCursorPosition(9, 0);   // line 10, in fact(3)
+        QCOMPARE(d.command("mnuDebugRunToCursor"), 10);
+        QCOMPARE(d.stack().size(), 2);
+        d.script->editor()->setCursorPosition(19, 0);
+        QCOMPARE(d.command("mnuDebugRunToCursor"), 20);
+        QCOMPARE(d.output(), QStringLiteral("6\n"));
+        // The cursor's lines were breakpoints for one run only: the deeper calls pass line 10.
+        QCOMPARE(d.debugger->breakpoints(d.script), QList<int>());
+        QCOMPARE(d.command("mnuDebugStart"), 0);
+    }
+
     void aStepShowsNewValuesInAnotherColourAndWatchesFollow() {
         Debugging d;
         d.open(kScript, {20});
