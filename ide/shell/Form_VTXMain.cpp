@@ -11,6 +11,7 @@
 #include "Form_Help.h"
 #include "Form_Script.h"
 #include "LibraryLoader.h"
+#include "DebugController.h"
 #include "LocalRun.h"
 #include "OutputWindow.h"
 #include "OpenFileWatcher.h"
@@ -100,6 +101,7 @@ void Form_VTXMain::load(const Options &options) {
     Form_FormatObj_DoApplyFormattingToOutputWindow();
     new Form_Format(this);
     m_localRun = new LocalRun(this);   // the local run, the token view and the statistics windows
+    m_debugController = new DebugController(this);
     // Open files another program changes are noticed (Form_VTXMain_DiskChanges.cpp).
     m_fileWatch = new OpenFileWatcher(this);
     connect(m_fileWatch, &OpenFileWatcher::changed, this, &Form_VTXMain::fileChangedOnDisk);

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class DebugController;
 class DeviceController;
 class Form_About;
 class LocalRun;
@@ -78,6 +79,8 @@ public:
 
     // The local commands (build, run, token view, statistics).
     LocalRun *localRun() const { return m_localRun; }
+    // The step debugger (breakpoints, debug commands and windows).
+    DebugController *debugController() const { return m_debugController; }
 
     // ---- the library ----
     bool libraryLoaded() const { return m_libraryLoaded; }
@@ -246,6 +249,7 @@ private:
     DeviceController *m_deviceController = nullptr;
     LocalRun *m_localRun = nullptr;
     OpenFileWatcher *m_fileWatch = nullptr;
+    DebugController *m_debugController = nullptr;
     QPrinter *m_printer = nullptr;
 
     QLibrary m_library;

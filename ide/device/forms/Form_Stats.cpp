@@ -209,6 +209,16 @@ void Form_Stats::ShowStatistics() {
     }
 }
 
+bool Form_Stats::event(QEvent *event) {
+    // F5 is the main window's Start Debugging elsewhere: inside this window the refresh keeps it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5 &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void Form_Stats::keyPressEvent(QKeyEvent *event) {
     // F5 reads the figures again from the same built file, wherever the focus is in the window.
     if (event->key() == Qt::Key_F5) {

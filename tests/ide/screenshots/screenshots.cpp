@@ -42,11 +42,15 @@ int main(int argc, char **argv) {
     idetest::Session session;
     auto main = idetest::StartMain();
     const shots::Context context{main.get(), &session, folder};
+    // A second argument takes only the shots whose names start with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // The window as a first start opens it, before the size the other pictures share.
-    shots::Save(context, main.get(), QStringLiteral("first-start"));
+    if (QStringLiteral("first-start").startsWith(only))
+        shots::Save(context, main.get(), QStringLiteral("first-start"));
     main->resize(1200, 800);
     for (const auto &[name, shot] : shots::registry())
-        shot(context);
+        if (only.isEmpty() || name.startsWith(only))
+            shot(context);
 
     for (int i = 0; i < 20; ++i)
         session.answers.queueButton(QMessageBox::Discard);
