@@ -1,6 +1,7 @@
 // Form_Script.cpp - the script window.
 #include "Form_Script.h"
 
+#include "BraceIndent.h"
 #include "EditorAssist.h"
 #include "FormatText.h"
 #include "Icons.h"
@@ -123,6 +124,7 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     m_lexer = new ScriptLexer(rtftext);
     rtftext->setLexer(m_lexer);
     m_assist = new EditorAssist(rtftext);
+    new BraceIndent(rtftext);
 
     m_findBar = new ScriptFindBar(rtftext, this);
     auto *incrementalFind = new QAction(QStringLiteral("Incremental Find"), this);

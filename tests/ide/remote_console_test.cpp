@@ -205,15 +205,15 @@ private slots:
         QVERIFY(send(main.get(), console, QStringLiteral("ATE1")));
         QCOMPARE(response(console), QStringLiteral("OK"));
 
-        // ERROR: the status says so for two seconds; the reply box keeps its text; the next command
-        // supersedes the status.
+        // ERROR: the status calls it ERROR (the module did answer) for two seconds; the reply box
+        // keeps its text; the next command supersedes the status.
         QVERIFY(send(main.get(), console, QStringLiteral("AT+NOSUCH")));
-        QCOMPARE(status(console), QStringLiteral("Status: Error No AT Response!"));
+        QCOMPARE(status(console), QStringLiteral("Status: ERROR"));
         QCOMPARE(response(console), QStringLiteral("OK"));
         QVERIFY(send(main.get(), console, QStringLiteral("AT")));
         QVERIFY(status(console).isEmpty());
         QVERIFY(send(main.get(), console, QStringLiteral("AT+NOSUCH")));
-        QCOMPARE(status(console), QStringLiteral("Status: Error No AT Response!"));
+        QCOMPARE(status(console), QStringLiteral("Status: ERROR"));
         QTRY_VERIFY_WITH_TIMEOUT(status(console).isEmpty(), 3500);
 
         // Up and Down step through the commands sent.

@@ -20,7 +20,11 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
 
 using namespace idetest;
 
@@ -174,6 +178,70 @@ private slots:
                 QVERIFY2(main->statusBar()->currentMessage().contains(QFileInfo(backup).fileName()),
                          qPrintable(main->statusBar()->currentMessage()));
         }
+    }
+
+    // A disk that fills up during the save: the process's file size limit makes every write past
+    // it fail as a full disk does, without a filesystem of the test's own (which needs privileges).
+    // Both ways of writing are covered: beside the file and then renamed, and in place.
+    void aWriteThatFailsHalfWayGivesTheSystemsReasonAndLosesNothing() {
+        Session session;
+        auto main = StartMain();
+        const QString beside = session.write("a.sc", "old\n");
+        const QString inPlace = session.write("ro/b.sc", "old\n");
+        const QString folder = QFileInfo(inPlace).absolutePath();
+        ScriptFile::SetFolderWritableCheck([folder](const QString &f) { return QFileInfo(f).absoluteFilePath() != folder; });
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct Restore {
+            struct rlimit limit;
+            void (*handler)(int);
+            ~Restore() {
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, handler);
+                ScriptFile::SetFolderWritableCheck(nullptr);
+            }
+        } restore{saved, previousHandler};
+        const QString large(64 * 1024, QLatin1Char('x'));
+        for (const QString &path : {beside, inPlace}) {
+            Form_Script *script = main->openFile(path);
+            QVERIFY(script);
+            script->editor()->setText(large);
+            struct rlimit small = saved;
+            small.rlim_cur = 4096;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            main->action("mnuFileSave")->trigger();
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+            QCOMPARE(main->sSaveAsError, -1);
+            QVERIFY2(session.answers.lastMessage().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                     qPrintable(session.answers.lastMessage()));
+            QVERIFY(script->isModified());
+            QCOMPARE(script->text(), large);
+            if (path == beside)
+                QCOMPARE(Session::read(path), QByteArray("old\n"));
+        }
+    }
+
+    // A name typed without an extension is saved as typed: nothing is added to it.
+    void saveAsKeepsTheNameAsTyped() {
+        Session session;
+        auto main = StartMain();
+        QVERIFY(QDir().mkpath(session.file("dir.d")));
+        for (const QString typed : {"plain", "notes.txt", "dir.d/name"}) {
+            Form_Script *script = main->activeScript();
+            script->editor()->setText("x\n");
+            session.answers.queueFile(session.file(typed));
+            main->action("mnuFileSaveAs")->trigger();
+            QCOMPARE(script->filePath(), session.file(typed));
+            QCOMPARE(Session::read(session.file(typed)), QByteArray("x\n"));
+        }
+        // The first Save of an untitled window asks for the name in the same way.
+        main->action("mnuFileNew")->trigger();
+        Form_Script *fresh = main->activeScript();
+        fresh->editor()->setText("y\n");
+        session.answers.queueFile(session.file("fresh"));
+        main->action("mnuFileSave")->trigger();
+        QCOMPARE(fresh->filePath(), session.file("fresh"));
     }
 
     void aFileNamedLikeAnUntitledWindowIsSavedToItsPath() {

@@ -21,6 +21,8 @@ namespace {
 constexpr int kLogLines = 5000;   // the log keeps the newest lines
 const QString kSending = QStringLiteral("Status: Sending AT Command...");
 const QString kNoResponse = QStringLiteral("Status: Error No AT Response!");
+// The module did answer, with its error line: "No AT Response" would send the user to the cable.
+const QString kErrorReply = QStringLiteral("Status: ERROR");
 const QString kPartial = QStringLiteral("Status: Reply Cut! No final OK within the 32 bytes the channel keeps");
 } // namespace
 
@@ -159,7 +161,7 @@ void Form_eMaintenance::sendingEnded(const vtxdevice::ConsoleReply &reply) {
         logLine(QStringLiteral("<"), text);
         break;
     case Kind::Error:
-        lblATStatus->setText(kNoResponse);
+        lblATStatus->setText(text.endsWith(QLatin1String("ERROR")) ? kErrorReply : kNoResponse);
         tmrATResponse->start();
         logLine(QStringLiteral("<"), text.isEmpty() ? QStringLiteral("(no response)") : text);
         break;
