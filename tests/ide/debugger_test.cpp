@@ -8,6 +8,7 @@
 #include "Form_Script.h"
 #include "OutputWindow.h"
 #include "ScriptBreakpoints.h"
+#include "debug_script.h"
 #include "local_run_support.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -23,28 +24,7 @@ using namespace idetest;
 
 namespace {
 
-const QByteArray kScript = "int g = 5;\n"                    // 1
-                           "char name[8] = \"abc\";\n"       // 2
-                           "/* a comment\n"                  // 3
-                           "   over two lines */\n"          // 4
-                           "fact(int n) {\n"                 // 5
-                           "    int r;\n"                    // 6
-                           "    if (n <= 1) {\n"             // 7
-                           "        return 1;\n"             // 8
-                           "    }\n"                         // 9
-                           "    r = n * fact(n - 1);\n"      // 10
-                           "    return r;\n"                 // 11
-                           "}\n"                             // 12
-                           "main() {\n"                      // 13
-                           "    int x;\n"                    // 14
-                           "    x = fact(3);\n"              // 15
-                           "    prtf(\"%d\\n\", x);\n"       // 16
-                           "    if (x > 100) {\n"            // 17
-                           "        prtf(\"big\\n\");\n"     // 18
-                           "    }\n"                         // 19
-                           "    g = g + x;\n"                // 20
-                           "    prtf(\"%s %d\\n\", name, g);\n"   // 21
-                           "}\n";                            // 22
+const QByteArray kScript = kDebugScript;
 
 // Divides by a parameter that reaches zero.
 const QByteArray kFaulty = "part(int d) {\n"       // 1
