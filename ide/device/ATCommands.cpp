@@ -25,8 +25,8 @@ bool probe(const char *text) {
 void cancelTransfer() {
     const char cancel[] = {static_cast<char>(vtx::xmodem::kCan), '\0'};
     char reply[kReplyBuffer] = {};
-    int16_t capacity = 32;
-    Library().DLL_SI_ATCommandSendGetResponse(0, cancel, 1, reply, &capacity);
+    int16_t replyCapacity = 32;
+    Library().DLL_SI_ATCommandSendGetResponse(0, cancel, 1, reply, &replyCapacity);
 }
 
 std::string without_line_ends(const std::string &text) {
