@@ -244,6 +244,10 @@ TEST(DecodedBodies, ScriptsThatRewriteThemselvesRunAlike) {
          "int gq;\nrename(char *p) { p[1] = 104; }\nmain() {\n"
          " pat[0] = 73; pat[1] = 103; pat[2] = 113; pat[3] = 0;\n gq = 1;\n rename(find());\n prtf(\"%d\", gq);\n}\n",
          "", 6},
+        {"a global's name is pointed at a text in the data area, which is then changed",
+         "int gq = 5;\nchar nm[4];\nshow() { prtf(\"%d \", gq); }\nmain() {\n int *p;\n p = &gq;\n"
+         " nm[0] = 103; nm[1] = 113; nm[2] = 0;\n p[-1] = nm;\n show();\n nm[0] = 104;\n show();\n}\n",
+         "5 ", 6},
         {"a local becomes a char through a pointer into its record",
          "main() {\n int x, *p;\n p = &x;\n x = 300;\n prtf(\"%d \", x);\n p[1] = 1;\n x = 300;\n prtf(\"%d\", x);\n}\n",
          "300 44", 0},
