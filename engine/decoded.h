@@ -177,11 +177,12 @@ void set_execution_mode(ExecutionMode mode);
 ExecutionMode execution_mode();
 void set_handover_interval(uint32_t every);
 
-// Bodies decoded and frames handed over since the process started, so that the tests can tell
-// which path a script took.
+// Bodies decoded, frames handed over and name indexes built since the process started, so that
+// the tests can tell which path a script took and what its searches cost.
 struct DecodingCounts {
     uint64_t bodies = 0;
     uint64_t handovers = 0;
+    uint64_t indexBuilds = 0;
 };
 DecodingCounts decoding_counts();
 

@@ -166,6 +166,7 @@ private:
         }
         if (!e) {
             SymbolSpec global = in_.name_at(at);
+            in_.build_index();
             const uint32_t rec = in_.search(global, in_.globalsBottom_, in_.size_);
             if (rec == SymbolIndex::kNone || in_.indexDisabled_)
                 refuse();

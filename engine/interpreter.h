@@ -196,6 +196,9 @@ private:
     std::string_view record_name(uint32_t rec) const;
     std::string_view text_at(uint32_t offset) const;
     uint32_t search(SymbolSpec &name, uint32_t low, uint32_t high);
+    uint32_t walk_records(std::string_view key, uint32_t low, uint32_t high);
+    uint32_t record_count() const { return (size_ - symbolTop_) / record::kSize; }
+    void build_index();
     uint32_t lookup(SymbolSpec &name);
     uint32_t lookup_at_cursor() {
         // Decoding the identifier may intern its name, and interning may start the name table

@@ -36,16 +36,28 @@ public:
 
     void clear();
     bool valid() const { return valid_; }
-    void invalidate() { valid_ = false; }
+    void invalidate() {
+        valid_ = false;
+        walked_ = 0;
+    }
     void validate() { valid_ = true; }
 
+    // While the index is invalid, searches walk the records instead of building it again, until
+    // they have walked more than a build would cost: a script that keeps rewriting its records
+    // then pays one walk per search, and an index that stays valid is built after a few searches.
+    void walked(uint32_t records) { walked_ += records; }
+    bool build_pays(uint32_t records) const { return walked_ >= uint64_t{kWalksPerBuild} * records; }
+
 private:
+    // A build hashes and interns every name: several times what comparing it in a walk costs.
+    static constexpr uint32_t kWalksPerBuild = 4;
     using Stack = std::vector<uint32_t>;  // offsets, highest first
     static uint32_t find_outer(const Stack &stack, uint32_t low, uint32_t high);
     std::vector<Stack> stacks_;           // by interned name
     std::vector<uint32_t> innermost_;     // by interned name: the last of its stack, or kNone
     std::vector<std::pair<uint32_t, uint32_t>> added_;  // (offset, name) in order of addition
     bool valid_ = true;
+    uint64_t walked_ = 0;   // records walked since the index was last invalidated
 };
 
 } // namespace vtx

@@ -1,4 +1,5 @@
 // symbols.cpp - symbol records in the symbol area, name search, and the data area.
+#include "engine_state.h"
 #include "intrinsic_table.h"
 #include "interpreter.h"
 #include "script_error.h"
@@ -54,6 +55,7 @@ std::string_view Interpreter::text_at(uint32_t offset) const {
 }
 
 void Interpreter::rebuild_index() {
+    ++engine().decodingCounts.indexBuilds;
     // Interning a record's name may start the name table afresh; the numbers entered before that
     // would then mean other names, so the index is built again from the start.
     for (;;) {
@@ -90,6 +92,11 @@ uint32_t Interpreter::reintern(SymbolSpec &name) {
 uint32_t Interpreter::search(SymbolSpec &name, uint32_t low, uint32_t high) {
     if (!indexDisabled_ && index_.valid() && name.nameEpoch == names_.epoch())
         return index_.find(name.nameId, low, high);
+    const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
+    // A walk finds what the index would for any name but the empty one, which the index matches
+    // against empty record names and a walk never does.
+    if (!indexDisabled_ && !index_.valid() && !key.empty() && !index_.build_pays(record_count()))
+        return walk_records(key, low, high);
     while (!indexDisabled_) {
         if (!index_.valid())
             rebuild_index();
@@ -97,13 +104,28 @@ uint32_t Interpreter::search(SymbolSpec &name, uint32_t low, uint32_t high) {
         if (index_.valid())
             return index_.find(id, low, high);
     }
-    {
-        const std::string_view key = name.name.empty() ? text_at(name.nameAddress - base_) : name.name;
-        for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize)
-            if (!key.empty() && record_name(rec) == key)
-                return rec;
+    return walk_records(key, low, high);
+}
+
+uint32_t Interpreter::walk_records(std::string_view key, uint32_t low, uint32_t high) {
+    uint32_t walked = 0;
+    uint32_t found = SymbolIndex::kNone;
+    for (uint32_t rec = low; rec + record::kSize <= high && rec + record::kSize <= size_; rec += record::kSize) {
+        ++walked;
+        if (!key.empty() && record_name(rec) == key) {
+            found = rec;
+            break;
+        }
     }
-    return SymbolIndex::kNone;
+    index_.walked(walked);
+    return found;
+}
+
+// The decoder binds global records by name, which is sound only while every name lies in the token
+// area: it has the index built, which finds out.
+void Interpreter::build_index() {
+    if (!indexDisabled_ && !index_.valid())
+        rebuild_index();
 }
 
 // A name in the current scope: the locals from the symbol top up to the scope, then the globals.

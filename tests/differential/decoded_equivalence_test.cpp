@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,6 +265,10 @@ TEST(DecodedBodies, ScriptsThatRewriteThemselvesRunAlike) {
          "int gq;\nrename(char *p) { p[1] = 104; }\nmain() {\n"
          " pat[0] = 73; pat[1] = 103; pat[2] = 113; pat[3] = 0;\n gq = 1;\n rename(find());\n prtf(\"%d\", gq);\n}\n",
          "", 6},
+        {"a global's name is pointed at a text in the data area, which is then changed",
+         "int gq = 5;\nchar nm[4];\nshow() { prtf(\"%d \", gq); }\nmain() {\n int *p;\n p = &gq;\n"
+         " nm[0] = 103; nm[1] = 113; nm[2] = 0;\n p[-1] = nm;\n show();\n nm[0] = 104;\n show();\n}\n",
+         "5 ", 6},
         {"a local becomes a char through a pointer into its record",
          "main() {\n int x, *p;\n p = &x;\n x = 300;\n prtf(\"%d \", x);\n p[1] = 1;\n x = 300;\n prtf(\"%d\", x);\n}\n",
          "300 44", 0},
@@ -294,6 +299,32 @@ TEST(DecodedBodies, ScriptsThatRewriteThemselvesRunAlike) {
         EXPECT_EQ(r.firstError(), c.error) << c.what;
     }
     EXPECT_GT(handovers(), handoversBefore);
+}
+
+// Two globals swap their name fields at every turn of a loop, so that every name search follows a
+// write into the symbol records: the searches must find the swapped records on every path, without
+// building the name index anew for each of them.
+TEST(DecodedBodies, SearchesBetweenRecordWritesRunAlike) {
+    constexpr int kTurns = 60;
+    const std::string script = "int ga = 1, gb = 2;\nmain() {\n int i, t, *pa, *pb;\n pa = &ga;\n pb = &gb;\n"
+                               " for (i = 0; i < " + std::to_string(kTurns) + "; i++) {\n"
+                               "  t = pa[-1];\n  pa[-1] = pb[-1];\n  pb[-1] = t;\n  prtf(\"%d%d \", ga, gb);\n"
+                               "  ga = ga + 10;\n }\n prtf(\"%d %d\", ga, gb);\n}\n";
+    const uint64_t before = vtx::decoding_counts().indexBuilds;
+    const RunResult r = expect_alike(script, "names swapped at every turn");
+    // The records swap names: "ga" means the record that started as gb's, then gb's again, and so on.
+    std::string expected;
+    int a = 1, b = 2;
+    for (int i = 0; i < kTurns; ++i) {
+        std::swap(a, b);
+        expected += std::to_string(a) + std::to_string(b) + " ";
+        a += 10;
+    }
+    expected += std::to_string(a) + " " + std::to_string(b);
+    EXPECT_EQ(r.output, expected);
+    EXPECT_EQ(r.firstError(), 0);
+    // Six runs, each writing the records 3 * kTurns times.
+    EXPECT_LT(vtx::decoding_counts().indexBuilds - before, uint64_t{6 * kTurns});
 }
 
 // A callback that creates another instance takes the memory range away from the running script.
