@@ -3,7 +3,9 @@
 
 #include "Strings.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QSaveFile>
 
 namespace Dialogs {
 
@@ -39,5 +41,20 @@ void SetMessageHandler(std::function<QMessageBox::StandardButton(const MessageRe
 }
 
 void SetFileHandler(std::function<QString(const FileRequest &)> handler) { g_fileHandler = std::move(handler); }
+
+void SaveText(QWidget *parent, const QString &caption, const QString &text, const QString &failure) {
+    FileRequest request;
+    request.kind = FileKind::Save;
+    request.caption = caption;
+    request.folder = QDir::currentPath();
+    request.filter = QStringLiteral("Text Files (*.txt);;All Files (*)");
+    const QString path = FileName(parent, request);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        Message(parent, QMessageBox::Warning,
+                QStringLiteral("%1\n\n%2: %3").arg(failure, QDir::toNativeSeparators(path), file.errorString()));
+}
 
 } // namespace Dialogs

@@ -38,6 +38,10 @@ inline void Warn(QWidget *parent, const QString &text) { Message(parent, QMessag
 // The chosen file's full path, or an empty text when the user cancelled.
 QString FileName(QWidget *parent, const FileRequest &request);
 
+// Asks for a text file and writes `text` there whole (or not at all); a failure is shown as
+// `failure`, then the path and the system's reason. Used by the output views' Save commands.
+void SaveText(QWidget *parent, const QString &caption, const QString &text, const QString &failure);
+
 // The script file filter of the Open and Save dialogs.
 QString ScriptFilter();
 

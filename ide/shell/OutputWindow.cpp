@@ -6,9 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -155,27 +153,6 @@ void OutputWindow::mouseDoubleClickEvent(QMouseEvent *event) {
         emit lineActivated(block.text(), block.blockNumber() + 1);
 }
 
-bool OutputWindow::saveTo(const QString &path, QString *error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toPlainText().toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 void OutputWindow::saveOutput() {
-    Dialogs::FileRequest request;
-    request.kind = Dialogs::FileKind::Save;
-    request.caption = QStringLiteral("Save Output");
-    request.folder = QDir::currentPath();
-    request.filter = QStringLiteral("Text Files (*.txt);;All Files (*)");
-    const QString path = Dialogs::FileName(this, request);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!saveTo(path, &error))
-        Dialogs::Message(this, QMessageBox::Warning,
-                         QStringLiteral("The output could not be saved.\n\n%1: %2").arg(QDir::toNativeSeparators(path), error));
+    Dialogs::SaveText(this, QStringLiteral("Save Output"), toPlainText(), QStringLiteral("The output could not be saved."));
 }

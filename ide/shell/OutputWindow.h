@@ -34,7 +34,6 @@ public:
     QAction *clearAction() const { return m_clear; }
     QAction *saveAction() const { return m_save; }
     // Writes the text to a file; false with the reason in `error`.
-    bool saveTo(const QString &path, QString *error) const;
 
 signals:
     // A line was double-clicked: its text and number (1-based).

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,19 +134,8 @@ void Form_ModuleMonitor::clear() {
 }
 
 void Form_ModuleMonitor::save() {
-    Dialogs::FileRequest request;
-    request.kind = Dialogs::FileKind::Save;
-    request.caption = QStringLiteral("Save Module Output");
-    request.folder = QDir::currentPath();
-    request.filter = QStringLiteral("Text Files (*.txt);;All Files (*)");
-    const QString path = Dialogs::FileName(this, request);
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    const QByteArray bytes = txtMonitor->toPlainText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        Dialogs::Message(this, QMessageBox::Warning,
-                         QStringLiteral("Cannot save %1\n\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    Dialogs::SaveText(this, QStringLiteral("Save Module Output"), txtMonitor->toPlainText(),
+                      QStringLiteral("The module's output could not be saved."));
 }
 
 void Form_ModuleMonitor::sendLine() {
