@@ -22,11 +22,11 @@ DebugCallStackDock::DebugCallStackDock(QWidget *parent) : QDockWidget(QStringLit
     });
 }
 
-void DebugCallStackDock::showFrames(const std::vector<vtxdevice::DebugFrameInfo> &frames) {
+void DebugCallStackDock::showFrames(const std::vector<vtxhost::DebugFrameInfo> &frames) {
     m_filling = true;
     m_tree->clear();
     QList<QTreeWidgetItem *> items;
-    for (const vtxdevice::DebugFrameInfo &frame : frames)
+    for (const vtxhost::DebugFrameInfo &frame : frames)
         items << new QTreeWidgetItem({QString::fromStdString(frame.function) + QStringLiteral("()"),
                                       QString::number(frame.line)});
     m_tree->addTopLevelItems(items);

@@ -16,7 +16,7 @@ public:
     explicit DebugCallStackDock(QWidget *parent = nullptr);
 
     // Shows the frames and selects the innermost without emitting frameSelected.
-    void showFrames(const std::vector<vtxdevice::DebugFrameInfo> &frames);
+    void showFrames(const std::vector<vtxhost::DebugFrameInfo> &frames);
     void clear();
     int selectedFrame() const;
     QTreeWidget *tree() const { return m_tree; }

@@ -79,9 +79,9 @@ void DebugController::createActions() {
     m_toggle = make("mnuDebugToggleBreakpoint", QStringLiteral("Toggle &Breakpoint"), QIcon(), QKeySequence(Qt::Key_F9));
 
     connect(m_start, &QAction::triggered, this, &DebugController::startOrContinue);
-    connect(m_stepOver, &QAction::triggered, this, [this] { step(vtxdevice::Resume::StepOver); });
-    connect(m_stepInto, &QAction::triggered, this, [this] { step(vtxdevice::Resume::StepInto); });
-    connect(m_stepOut, &QAction::triggered, this, [this] { step(vtxdevice::Resume::StepOut); });
+    connect(m_stepOver, &QAction::triggered, this, [this] { step(vtxhost::Resume::StepOver); });
+    connect(m_stepInto, &QAction::triggered, this, [this] { step(vtxhost::Resume::StepInto); });
+    connect(m_stepOut, &QAction::triggered, this, [this] { step(vtxhost::Resume::StepOut); });
     connect(m_runToCursorAction, &QAction::triggered, this, &DebugController::runToCursor);
     connect(m_pause, &QAction::triggered, this, &DebugController::pause);
     connect(m_stop, &QAction::triggered, this, &DebugController::stop);
@@ -207,14 +207,14 @@ void DebugController::startOrContinue() {
     if (m_state == State::Stopped) {
         m_state = State::Running;
         updateActions();
-        m_session->resume(vtxdevice::Resume::Continue);
+        m_session->resume(vtxhost::Resume::Continue);
         return;
     }
     if (m_state == State::Idle)
         beginSession({});
 }
 
-void DebugController::step(vtxdevice::Resume how) {
+void DebugController::step(vtxhost::Resume how) {
     if (m_state != State::Stopped)
         return;
     m_state = State::Running;
@@ -291,7 +291,7 @@ bool DebugController::beginSession(const QList<int> &extraBreakpoints) {
     }
     m_decoder.resetState();
 
-    vtxdevice::DebugSession::Handlers handlers;
+    vtxhost::DebugSession::Handlers handlers;
     handlers.output = [this](std::string_view text) {
         std::lock_guard<std::mutex> lock(m_outputLock);
         m_pendingOutput.append(text);
@@ -300,14 +300,14 @@ bool DebugController::beginSession(const QList<int> &extraBreakpoints) {
             QMetaObject::invokeMethod(this, &DebugController::onOutput, Qt::QueuedConnection);
         }
     };
-    handlers.stopped = [this](const vtxdevice::DebugStop &stop) {
+    handlers.stopped = [this](const vtxhost::DebugStop &stop) {
         QMetaObject::invokeMethod(this, [this, stop] { onStopped(stop); }, Qt::QueuedConnection);
     };
-    handlers.ended = [this](const std::optional<vtxdevice::ScriptError> &error, const std::string &failure) {
+    handlers.ended = [this](const std::optional<vtxhost::ScriptError> &error, const std::string &failure) {
         QMetaObject::invokeMethod(this, [this, error, f = fromStd(failure)] { onEnded(error, f); },
                                   Qt::QueuedConnection);
     };
-    m_session = std::make_unique<vtxdevice::DebugSession>(script->tag().toStdString(), std::move(handlers));
+    m_session = std::make_unique<vtxhost::DebugSession>(script->tag().toStdString(), std::move(handlers));
     std::vector<int32_t> lines;
     for (const int line : ScriptBreakpoints::Lines(script->editor()))
         lines.push_back(line);
@@ -333,7 +333,7 @@ void DebugController::onOutput() {
         m_main->outputWindow()->appendOutput(m_decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
-void DebugController::onStopped(const vtxdevice::DebugStop &stop) {
+void DebugController::onStopped(const vtxhost::DebugStop &stop) {
     if (!m_session)
         return;
     onOutput();
@@ -345,8 +345,8 @@ void DebugController::onStopped(const vtxdevice::DebugStop &stop) {
     m_state = State::Stopped;
     m_frames = m_session->frames();
     m_callStack->showFrames(m_frames);
-    const std::vector<vtxdevice::DebugVariableInfo> locals =
-        m_frames.empty() ? std::vector<vtxdevice::DebugVariableInfo>() : m_session->variables(0);
+    const std::vector<vtxhost::DebugVariableInfo> locals =
+        m_frames.empty() ? std::vector<vtxhost::DebugVariableInfo>() : m_session->variables(0);
     m_variables->showStop(m_session->variables(-1), locals, frameKey(0));
     refreshWatch();
     if (m_script) {
@@ -364,7 +364,7 @@ void DebugController::onStopped(const vtxdevice::DebugStop &stop) {
     emit stopped(stop.line);
 }
 
-void DebugController::onEnded(const std::optional<vtxdevice::ScriptError> &error, const QString &failure) {
+void DebugController::onEnded(const std::optional<vtxhost::ScriptError> &error, const QString &failure) {
     onOutput();
     m_session.reset();   // the worker has reported its end: the join is immediate
     m_state = State::Idle;
@@ -428,13 +428,13 @@ void DebugController::editValue(const QString &target, const QString &value, boo
     if (m_state != State::Stopped || !m_session)
         return;
     const int frame = global || m_frames.empty() ? -1 : m_callStack->selectedFrame();
-    const vtxdevice::EvaluationResult result =
+    const vtxhost::EvaluationResult result =
         m_session->evaluate(frame, QStringLiteral("%1 = %2").arg(target, value).toStdString(), true);
     if (!result.ok)
         m_main->statusBar()->showMessage(
             QStringLiteral("%1 was not changed: %2").arg(target, fromStd(result.shown)), kStatusMessageMs);
     // Globals and locals again: a pointer's target may be either.
-    m_variables->showStop(m_session->variables(-1), m_frames.empty() ? std::vector<vtxdevice::DebugVariableInfo>()
+    m_variables->showStop(m_session->variables(-1), m_frames.empty() ? std::vector<vtxhost::DebugVariableInfo>()
                                                                      : m_session->variables(m_callStack->selectedFrame()),
                           frameKey(m_callStack->selectedFrame()));
     refreshWatch();

@@ -46,7 +46,7 @@ public:
 
     // The commands, also reached through the actions.
     void startOrContinue();
-    void step(vtxdevice::Resume how);
+    void step(vtxhost::Resume how);
     void runToCursor();
     void pause();
     void stop();
@@ -69,8 +69,8 @@ private:
     bool beginSession(const QList<int> &extraBreakpoints);
     void sendBreakpoints();
     void onOutput();
-    void onStopped(const vtxdevice::DebugStop &stop);
-    void onEnded(const std::optional<vtxdevice::ScriptError> &error, const QString &failure);
+    void onStopped(const vtxhost::DebugStop &stop);
+    void onEnded(const std::optional<vtxhost::ScriptError> &error, const QString &failure);
     void showFrame(int frame, int line);
     void refreshWatch();
     void editValue(const QString &target, const QString &value, bool global);
@@ -78,11 +78,11 @@ private:
     QString frameKey(int frame) const;
 
     Form_VTXMain *m_main;
-    std::unique_ptr<vtxdevice::DebugSession> m_session;
+    std::unique_ptr<vtxhost::DebugSession> m_session;
     State m_state = State::Idle;
     QPointer<Form_Script> m_script;
     QString m_scriptName;
-    std::vector<vtxdevice::DebugFrameInfo> m_frames;
+    std::vector<vtxhost::DebugFrameInfo> m_frames;
     QHash<QString, QList<int>> m_closedBreakpoints;   // of script windows closed this session, by file
     bool m_runToCursor = false;
     bool m_docksShown = false;   // shown at the first debug run

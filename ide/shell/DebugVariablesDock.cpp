@@ -13,7 +13,7 @@ enum Role { TargetRole = Qt::UserRole, GlobalRole, ShownRole };
 QString fromStd(const std::string &text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A char array's bytes up to the first zero, as a quoted text.
-QString charArrayText(const vtxdevice::DebugVariableInfo &v) {
+QString charArrayText(const vtxhost::DebugVariableInfo &v) {
     QByteArray bytes;
     for (const int32_t element : v.elements) {
         if (element == 0)
@@ -70,8 +70,8 @@ void DebugVariablesDock::clear() {
     m_previous.clear();
 }
 
-void DebugVariablesDock::showStop(const std::vector<vtxdevice::DebugVariableInfo> &globals,
-                                  const std::vector<vtxdevice::DebugVariableInfo> &locals, const QString &frameKey) {
+void DebugVariablesDock::showStop(const std::vector<vtxhost::DebugVariableInfo> &globals,
+                                  const std::vector<vtxhost::DebugVariableInfo> &locals, const QString &frameKey) {
     m_previous = m_current;
     m_current.clear();
     m_filling = true;
@@ -81,7 +81,7 @@ void DebugVariablesDock::showStop(const std::vector<vtxdevice::DebugVariableInfo
     showFrame(locals, frameKey);
 }
 
-void DebugVariablesDock::showFrame(const std::vector<vtxdevice::DebugVariableInfo> &locals, const QString &frameKey) {
+void DebugVariablesDock::showFrame(const std::vector<vtxhost::DebugVariableInfo> &locals, const QString &frameKey) {
     m_filling = true;
     qDeleteAll(m_locals->takeChildren());
     fill(m_locals, locals, frameKey, m_previous, m_current);
@@ -89,7 +89,7 @@ void DebugVariablesDock::showFrame(const std::vector<vtxdevice::DebugVariableInf
     m_filling = false;
 }
 
-void DebugVariablesDock::fill(QTreeWidgetItem *group, const std::vector<vtxdevice::DebugVariableInfo> &variables,
+void DebugVariablesDock::fill(QTreeWidgetItem *group, const std::vector<vtxhost::DebugVariableInfo> &variables,
                               const QString &scope, const QHash<QString, QString> &previous,
                               QHash<QString, QString> &now) {
     const bool global = group == m_globals;
@@ -103,7 +103,7 @@ void DebugVariablesDock::fill(QTreeWidgetItem *group, const std::vector<vtxdevic
             item->setForeground(NameColumn, changedColour());
         }
     };
-    for (const vtxdevice::DebugVariableInfo &v : variables) {
+    for (const vtxhost::DebugVariableInfo &v : variables) {
         const QString name = fromStd(v.name);
         auto *item = new QTreeWidgetItem(group);
         item->setText(NameColumn, name);
@@ -118,7 +118,7 @@ void DebugVariablesDock::fill(QTreeWidgetItem *group, const std::vector<vtxdevic
             for (std::size_t k = 0; k < v.elements.size(); ++k) {
                 const QString target = QStringLiteral("%1[%2]").arg(name).arg(k);
                 const int32_t element = v.elements[k];
-                QString shown = v.level > 1 ? fromStd(vtxdevice::ShowValue(v.type, v.level - 1, element))
+                QString shown = v.level > 1 ? fromStd(vtxhost::ShowValue(v.type, v.level - 1, element))
                                             : QString::number(element);
                 if (chars && element >= 0x20 && element < 0x7F)
                     shown += QStringLiteral(" '%1'").arg(QChar(element));

@@ -21,11 +21,11 @@ public:
     // Shows the values of a new stop: changes are against the values shown at the previous one.
     // `frameKey` names the frame the locals belong to, so that a local is only compared with
     // the same frame's.
-    void showStop(const std::vector<vtxdevice::DebugVariableInfo> &globals,
-                  const std::vector<vtxdevice::DebugVariableInfo> &locals, const QString &frameKey);
+    void showStop(const std::vector<vtxhost::DebugVariableInfo> &globals,
+                  const std::vector<vtxhost::DebugVariableInfo> &locals, const QString &frameKey);
     // Shows another frame's locals (or the same values again) without counting anything as changed
     // except what already was.
-    void showFrame(const std::vector<vtxdevice::DebugVariableInfo> &locals, const QString &frameKey);
+    void showFrame(const std::vector<vtxhost::DebugVariableInfo> &locals, const QString &frameKey);
     void clear();
 
     QTreeWidget *tree() const { return m_tree; }
@@ -37,7 +37,7 @@ signals:
     void valueEdited(const QString &target, const QString &value, bool global);
 
 private:
-    void fill(QTreeWidgetItem *group, const std::vector<vtxdevice::DebugVariableInfo> &variables,
+    void fill(QTreeWidgetItem *group, const std::vector<vtxhost::DebugVariableInfo> &variables,
               const QString &scope, const QHash<QString, QString> &previous, QHash<QString, QString> &now);
     void itemEdited(QTreeWidgetItem *item, int column);
 

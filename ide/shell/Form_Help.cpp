@@ -38,7 +38,7 @@ const QString kWindowTitle = Strings::kAppTitle + QStringLiteral(" Help");
 
 // The meaning of a script error number as the loaded library gives it.
 QString libraryMeaning(const Form_VTXMain *main, int number) {
-    const auto meaning = vtxdevice::Library().VTX_GetErrorMeaning;
+    const auto meaning = vtxhost::Library().VTX_GetErrorMeaning;
     const char *text = nullptr;
     if (!main->libraryLoaded() || !meaning || meaning(number, &text) != 0 || !text)
         return {};

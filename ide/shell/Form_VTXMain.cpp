@@ -67,7 +67,7 @@ Form_VTXMain::~Form_VTXMain() {
     for (Form_Script *script : findChildren<Form_Script *>())
         disconnect(script, nullptr, this, nullptr);
     disconnect(m_mdiArea, nullptr, this, nullptr);
-    vtxdevice::SetDefaultDiagnosticSink({});
+    vtxhost::SetDefaultDiagnosticSink({});
     delete m_printer;
 }
 
@@ -84,7 +84,7 @@ void Form_VTXMain::load(const Options &options) {
                                                     : options.libraryCandidates);
     if (m_libraryLoaded) {
         Strings::Trace(QStringLiteral("DLL_SI_InitVTX"));
-        vtxdevice::Library().DLL_SI_InitVTX(10, 10, 10, 10, 10);
+        vtxhost::Library().DLL_SI_InitVTX(10, 10, 10, 10, 10);
     }
 
     QComboBox *build = m_combos.value(QStringLiteral("cboBuildSettings"));
@@ -128,10 +128,10 @@ void Form_VTXMain::loadLibrary(const QStringList &candidates) {
     const LibraryLoader::Result result = LibraryLoader::Load(m_library, candidates);
     m_libraryLoaded = result.ok;
     if (result.ok) {
-        vtxdevice::SetLibrary(result.binding);
+        vtxhost::SetLibrary(result.binding);
         // The library's own messages (download, serial set-up) appear in the output window.
-        vtxdevice::InstallDiagnosticRouting();
-        vtxdevice::SetDefaultDiagnosticSink([window = QPointer<Form_VTXMain>(this)](const std::string &line) {
+        vtxhost::InstallDiagnosticRouting();
+        vtxhost::SetDefaultDiagnosticSink([window = QPointer<Form_VTXMain>(this)](const std::string &line) {
             QMetaObject::invokeMethod(
                 qApp,
                 [window, text = QString::fromStdString(line)] {
@@ -142,7 +142,7 @@ void Form_VTXMain::loadLibrary(const QStringList &candidates) {
         });
         return;
     }
-    vtxdevice::SetLibrary(vtxdevice::LibraryBinding{});
+    vtxhost::SetLibrary(vtxhost::LibraryBinding{});
     Dialogs::Message(this, QMessageBox::Critical, result.message);
     txtOutputWindow->appendOutput(result.message.section('\n', 0, 0) + '\n');
 }
@@ -226,7 +226,7 @@ void fillSorted(QComboBox *combo, QStringList names) {
 void Form_VTXMain::FillKeywordList() {
     Strings::Trace(QStringLiteral("FillKeywordList"));
     int32_t result = 0;
-    const QStringList names = toStringList(vtxdevice::GetKeywordNames(result));
+    const QStringList names = toStringList(vtxhost::GetKeywordNames(result));
     m_keywordNames = names.mid(1);   // index 0 is the line marker
     QStringList shown = m_keywordNames;
     shown << QStringLiteral("\\n") << QStringLiteral(";");
@@ -236,13 +236,13 @@ void Form_VTXMain::FillKeywordList() {
 void Form_VTXMain::FillIntrinsicList() {
     Strings::Trace(QStringLiteral("FillIntrinsicList"));
     int32_t result = 0;
-    const std::vector<std::string> names = vtxdevice::GetIFTNames(result);
+    const std::vector<std::string> names = vtxhost::GetIFTNames(result);
     m_intrinsicNames.clear();
     if (!names.empty()) {
         for (const std::string &name : names)
-            if (!vtxdevice::IsExcludedIntrinsicName(name))
+            if (!vtxhost::IsExcludedIntrinsicName(name))
                 m_intrinsicNames << QString::fromStdString(name);
-        m_intrinsicNames << toStringList(vtxdevice::ModuleFunctionNames());
+        m_intrinsicNames << toStringList(vtxhost::ModuleFunctionNames());
     }
     fillSorted(m_combos.value(QStringLiteral("cboIFL")), m_intrinsicNames);
 }
@@ -326,7 +326,7 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
         m_about->close();
     if (m_libraryLoaded) {
         Strings::Trace(QStringLiteral("DLL_SI_DestroyVTX"));
-        vtxdevice::Library().DLL_SI_DestroyVTX();
+        vtxhost::Library().DLL_SI_DestroyVTX();
     }
     event->accept();
 }

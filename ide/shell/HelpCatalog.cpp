@@ -152,7 +152,7 @@ QString intrinsicsHtml() {
 
 // One table of every module function, by kind in the order the table first names each kind.
 QString modulesHtml() {
-    const std::vector<std::string> &offered = vtxdevice::ModuleFunctionNames();
+    const std::vector<std::string> &offered = vtxhost::ModuleFunctionNames();
     auto isOffered = [&offered](const QString &name) {
         return std::find(offered.begin(), offered.end(), name.toStdString()) != offered.end();
     };

@@ -78,7 +78,7 @@ Result Load(QLibrary &library, const QStringList &candidates) {
             continue;
         }
         result.path = library.fileName();
-        vtxdevice::LibraryBinding binding;
+        vtxhost::LibraryBinding binding;
         QString missing;
 #define VTX_BINDING_RESOLVE(name)                                                                  \
     binding.name = reinterpret_cast<decltype(binding.name)>(library.resolve(#name));              \

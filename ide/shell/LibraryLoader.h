@@ -13,7 +13,7 @@ struct Result {
     bool ok = false;
     QString path;      // the file that was loaded
     QString message;   // for the user when loading or resolving failed: names the file or the symbol
-    vtxdevice::LibraryBinding binding;
+    vtxhost::LibraryBinding binding;
 };
 
 // Where the IDE looks for the library, in order: beside the executable, the installed library

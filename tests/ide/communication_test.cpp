@@ -53,7 +53,7 @@ private slots:
         QVERIFY(ports.startStandIn({}, 1));
         QVERIFY(ports.startStandIn({}, 20));
         auto main = StartMain();
-        const QString terminal = QString::fromStdString(vtxdevice::DescribeComPort(1).target);
+        const QString terminal = QString::fromStdString(vtxhost::DescribeComPort(1).target);
         QVERIFY(terminal.startsWith(QStringLiteral("/dev/pts/")));
         QCOMPARE(main->outputWindow()->outputText(),
                  QStringLiteral("--> Getting Available Com Ports...\nCom 1 available\nCom 20 available\n"
@@ -192,27 +192,27 @@ private slots:
         QCOMPARE(devices->count(), 1);
         devices->setCurrentRow(0);
         auto *port = Child<QComboBox>(dialog, "cboComm");
-        const QString standIn = QString::fromStdString(vtxdevice::DescribeComPort(1).target);
+        const QString standIn = QString::fromStdString(vtxhost::DescribeComPort(1).target);
 
         // COM 1 stands for the stand-in's terminal: No keeps it.
         port->setEditText(QStringLiteral("1"));
         session.answers.queueButton(QMessageBox::No);
         dialog->linkSelectedDevice();
         QVERIFY(session.answers.lastMessage().startsWith(QStringLiteral("COM 1 stands for ") + standIn));
-        QCOMPARE(QString::fromStdString(vtxdevice::DescribeComPort(1).target), standIn);
+        QCOMPARE(QString::fromStdString(vtxhost::DescribeComPort(1).target), standIn);
         // COM 2's link leads nowhere: replaced without a question.
         session.answers.clear();
         port->setEditText(QStringLiteral("2"));
         dialog->linkSelectedDevice();
         QVERIFY(session.answers.messages.isEmpty());
-        QCOMPARE(QString::fromStdString(vtxdevice::DescribeComPort(2).target), device);
+        QCOMPARE(QString::fromStdString(vtxhost::DescribeComPort(2).target), device);
         QCOMPARE(port->currentText(), QStringLiteral("2"));
         QVERIFY(dialog->logText().contains(QStringLiteral("--> Com 2 stands for ") + device));
         // Yes replaces a live link.
         session.answers.queueButton(QMessageBox::Yes);
         port->setEditText(QStringLiteral("1"));
         dialog->linkSelectedDevice();
-        QCOMPARE(QString::fromStdString(vtxdevice::DescribeComPort(1).target), device);
+        QCOMPARE(QString::fromStdString(vtxhost::DescribeComPort(1).target), device);
         dialog->cancel();
     }
 

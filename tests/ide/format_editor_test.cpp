@@ -24,7 +24,7 @@ int runScript(const QString &path, const QByteArray &source) {
     if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
         return -1;
     file.close();
-    vtxdevice::EngineSession session(QFile::encodeName(path).toStdString());
+    vtxhost::EngineSession session(QFile::encodeName(path).toStdString());
     if (session.prepare() && session.interpret())
         return 0;
     return session.error() ? session.error()->number : -1;
@@ -114,7 +114,7 @@ private slots:
         for (const QString &name : main->intrinsicNames())
             QVERIFY2(IntrinsicHelp::Find(name), qPrintable(name));
         int32_t result = 0;
-        for (const std::string &name : vtxdevice::GetIFTNames(result)) {
+        for (const std::string &name : vtxhost::GetIFTNames(result)) {
             const IntrinsicEntry *entry = IntrinsicHelp::Find(QString::fromStdString(name));
             QVERIFY2(entry && !entry->moduleOnly, name.c_str());
         }

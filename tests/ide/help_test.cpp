@@ -120,15 +120,15 @@ struct RunResult {
 RunResult RunScript(const Session &session, const QString &source, bool release) {
     RunResult result;
     const QString path = session.file(QStringLiteral("example.sc"));
-    const std::string built = vtxdevice::BuiltFileName(QFile::encodeName(path).toStdString());
+    const std::string built = vtxhost::BuiltFileName(QFile::encodeName(path).toStdString());
     const QByteArray text = source.toLatin1();
-    const vtxdevice::KeepFlags flags = release ? vtxdevice::KeepFlags{0, 0, 0} : vtxdevice::KeepFlags{};
-    const vtxdevice::BuildResult build = vtxdevice::BuildScript(std::string_view(text.constData(), text.size()), built, flags);
+    const vtxhost::KeepFlags flags = release ? vtxhost::KeepFlags{0, 0, 0} : vtxhost::KeepFlags{};
+    const vtxhost::BuildResult build = vtxhost::BuildScript(std::string_view(text.constData(), text.size()), built, flags);
     if (!build.ok) {
         result.failure = QString::fromStdString(build.message);
         return result;
     }
-    vtxdevice::EngineSession engine(built);
+    vtxhost::EngineSession engine(built);
     std::string output;
     engine.setOutputHandler([&output](std::string_view text) { output.append(text); });
     result.ran = engine.prepare() && engine.interpret();
@@ -287,7 +287,7 @@ private slots:
 
         Form_Help *help = HelpOf(main.get());
         const char *meaning = nullptr;
-        QCOMPARE(vtxdevice::Library().VTX_GetErrorMeaning(20, &meaning), 0);
+        QCOMPARE(vtxhost::Library().VTX_GetErrorMeaning(20, &meaning), 0);
         const struct {
             qsizetype line;
             int column;
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(main->libraryLoaded());
         const HelpCatalog &catalog = HelpOf(main.get())->catalog();
         int32_t result = 0;
-        const std::vector<std::string> library = vtxdevice::GetIFTNames(result);
+        const std::vector<std::string> library = vtxhost::GetIFTNames(result);
         QVERIFY(!library.empty());
         for (const std::string &name : library) {
             const QUrl url = catalog.lookup(QString::fromStdString(name));
@@ -409,7 +409,7 @@ private slots:
             const qsizetype end = errors.indexOf(QStringLiteral("<h3"), start + 1);
             const QString entry = errors.mid(start, end < 0 ? -1 : end - start);
             const char *meaning = nullptr;
-            if (vtxdevice::Library().VTX_GetErrorMeaning(number, &meaning) == 0) {
+            if (vtxhost::Library().VTX_GetErrorMeaning(number, &meaning) == 0) {
                 QVERIFY2(entry.contains(QString::fromLatin1(meaning).toHtmlEscaped()), qPrintable(url.toString()));
                 QVERIFY2(!entry.contains(QStringLiteral("Not used")), qPrintable(url.toString()));
             } else {
@@ -439,7 +439,7 @@ private slots:
         }
         // Every intrinsic of the library has an example, and every language page shows some.
         int32_t result = 0;
-        for (const std::string &name : vtxdevice::GetIFTNames(result))
+        for (const std::string &name : vtxhost::GetIFTNames(result))
             QVERIFY2(sections.contains(QStringLiteral("intrinsics.html#") + QString::fromStdString(name)), name.c_str());
         for (const char *page : {"start.html", "language.html", "operators.html", "pointers.html", "errors.html",
                                  "build.html", "modules.html"}) {

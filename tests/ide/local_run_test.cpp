@@ -44,7 +44,7 @@ QString outputOf(Form_VTXMain *main) { return main->outputWindow()->outputText()
 
 QString meaningOf(int number) {
     const char *meaning = nullptr;
-    return vtxdevice::Library().VTX_GetErrorMeaning(number, &meaning) == 0 ? QString::fromUtf8(meaning) : QString();
+    return vtxhost::Library().VTX_GetErrorMeaning(number, &meaning) == 0 ? QString::fromUtf8(meaning) : QString();
 }
 
 // Opens the script window's context menu and chooses the entry with that key.
@@ -276,7 +276,7 @@ private slots:
                    "/* Gr\xc3\xbc\xc3\x9f\xc3\xa9 */\nmain() {\n  prtf(\"Gr\xc3\xbc\xc3\x9f\xc3\xa9\\n\");\n  prtf(\"ok\\n\");\n}\n");
         QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
         QCOMPARE(outputOf(main.get()), QStringLiteral("u.sc:3: warning: %1\nGr\nok\n")
-                                           .arg(QString::fromStdString(vtxdevice::DroppedBytesWarning())));
+                                           .arg(QString::fromStdString(vtxhost::DroppedBytesWarning())));
     }
 
     void errorLineCountsSourceLines() {
@@ -444,7 +444,7 @@ private slots:
         Form_Script *script = OpenScript(main.get(), session, "again.sc", "main()\n{\n  prtf(\"started\\n\");\n}\n");
         LocalRun *local = LocalRunOf(main.get());
         QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
-        vtxdevice::ScriptError reported;
+        vtxhost::ScriptError reported;
         reported.number = error;
         reported.line = 2;
         reported.meaning = "reported";

@@ -132,13 +132,13 @@ private slots:
 
         // The context menu's commands act on the module, and the panel is read again after each.
         const struct {
-            vtxdevice::EmbeddedCommand command;
+            vtxhost::EmbeddedCommand command;
             int slot;
             const char *row, *shows;
         } steps[] = {
-            {vtxdevice::EmbeddedCommand::Run, 1, "Slot 1", "active, running"},
-            {vtxdevice::EmbeddedCommand::Stop, 1, "Slot 1", "active, not running"},
-            {vtxdevice::EmbeddedCommand::Activate, 0, "Slot 0", "active, not running"},
+            {vtxhost::EmbeddedCommand::Run, 1, "Slot 1", "active, running"},
+            {vtxhost::EmbeddedCommand::Stop, 1, "Slot 1", "active, not running"},
+            {vtxhost::EmbeddedCommand::Activate, 0, "Slot 0", "active, not running"},
         };
         for (const auto &step : steps) {
             session.answers.clear();
@@ -158,7 +158,7 @@ private slots:
     }
 
     void downloadTellsWhatItDid() {
-        using vtxdevice::DownloadOutcome;
+        using vtxhost::DownloadOutcome;
         DownloadOutcome activated;
         activated.transferred = activated.activated = true;
         DownloadOutcome started = activated;

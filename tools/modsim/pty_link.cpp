@@ -50,13 +50,13 @@ bool PtyLink::open(int port) {
 
     const std::string link = vtx::serial::port_directory() + "/COM" + std::to_string(port);
     std::string why;
-    if (!vtxdevice::StandInMayTakeLink(port, why)) {
+    if (!vtxhost::StandInMayTakeLink(port, why)) {
         std::fprintf(stderr, "vtx-modsim: %s %s; end that or choose another --port\n", link.c_str(), why.c_str());
         return false;
     }
     // A stale link (left by a stand-in that was killed) is replaced in one step.
     std::string error;
-    if (vtxdevice::LinkComPort(port, terminal_, true, error) == vtxdevice::LinkOutcome::Failed) {
+    if (vtxhost::LinkComPort(port, terminal_, true, error) == vtxhost::LinkOutcome::Failed) {
         std::fprintf(stderr, "vtx-modsim: %s\n", error.c_str());
         return false;
     }

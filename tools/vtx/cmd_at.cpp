@@ -43,8 +43,8 @@ int run(const std::vector<std::string> &given) {
         return usage_error(kCommand, args.empty() ? "missing COMMAND" : "give exactly one COMMAND (quote it)");
     if (!open_device(options, true))
         return kExitDeviceFailure;
-    const vtxdevice::ATReply reply = vtxdevice::ATCommandExchange(args.front(), options.timeout);
-    vtxdevice::ATCommandDestroy();
+    const vtxhost::ATReply reply = vtxhost::ATCommandExchange(args.front(), options.timeout);
+    vtxhost::ATCommandDestroy();
     for (const std::string &line : reply.lines)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);

@@ -40,20 +40,20 @@ int check(const std::vector<std::string> &argsIn) {
         return exitCode;
     if (!json)
         return check_script(script) ? kExitOk : kExitScriptError;
-    const vtxdevice::CheckResult result = vtxdevice::CheckScript(script.engineFile);
+    const vtxhost::CheckResult result = vtxhost::CheckScript(script.engineFile);
     JsonArray errors;
-    for (const vtxdevice::ScriptError &error : result.errors)
+    for (const vtxhost::ScriptError &error : result.errors)
         errors.raw(JsonObject()
                        .add("line", reported_line(script, error))
                        .add("column", reported_column(script, error))
                        .add("number", error.number)
                        .add("meaning", error.meaning)
                        .add("subject", error.subject)
-                       .add("message", vtxdevice::ErrorText(error))
+                       .add("message", vtxhost::ErrorText(error))
                        .text());
     JsonArray warnings;
     for (int32_t line : script.droppedLines)
-        warnings.raw(JsonObject().add("line", line).add("message", vtxdevice::DroppedBytesWarning()).text());
+        warnings.raw(JsonObject().add("line", line).add("message", vtxhost::DroppedBytesWarning()).text());
     std::printf("%s\n", JsonObject()
                             .add("script", script.name)
                             .add("ok", result.ok)

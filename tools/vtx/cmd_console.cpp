@@ -66,7 +66,7 @@ public:
     void command(const std::string &line, int timeout) {
         if (log_)
             std::fprintf(log_, "> %s\n", line.c_str());
-        const vtxdevice::ATReply reply = vtxdevice::ATCommandExchange(line, timeout);
+        const vtxhost::ATReply reply = vtxhost::ATCommandExchange(line, timeout);
         std::string text;
         for (const std::string &l : reply.lines)
             text += l + "\n";
@@ -80,7 +80,7 @@ public:
     // Takes what the module sent by itself; whole lines are shown at once, a line's start after a
     // short quiet time.
     void poll_unsolicited() {
-        const std::string got = vtxdevice::ATChannelTake(0);
+        const std::string got = vtxhost::ATChannelTake(0);
         const auto now = Clock::now();
         for (char c : got)
             if (c != '\r')
@@ -195,7 +195,7 @@ int run(const std::vector<std::string> &given) {
         if (g_interrupted)
             status = kExitInterrupted;
     }
-    vtxdevice::ATCommandDestroy();
+    vtxhost::ATCommandDestroy();
     if (log)
         std::fclose(log);
     return status;

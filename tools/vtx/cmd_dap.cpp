@@ -87,10 +87,10 @@ private:
             if (!session_)
                 return fail(request, "no program is running"), true;
             references_.clear();
-            const vtxdevice::Resume how = command == "continue" ? vtxdevice::Resume::Continue
-                                          : command == "next"   ? vtxdevice::Resume::StepOver
-                                          : command == "stepIn" ? vtxdevice::Resume::StepInto
-                                                                : vtxdevice::Resume::StepOut;
+            const vtxhost::Resume how = command == "continue" ? vtxhost::Resume::Continue
+                                          : command == "next"   ? vtxhost::Resume::StepOver
+                                          : command == "stepIn" ? vtxhost::Resume::StepInto
+                                                                : vtxhost::Resume::StepOut;
             reply(request, command == "continue" ? json{{"allThreadsContinued", true}} : json());
             session_->resume(how);
         } else if (command == "pause") {
@@ -129,25 +129,25 @@ private:
         if (script_->engineFile.empty())
             return fail(request, "cannot build " + program + " (see the adapter's standard error)");
         noDebug_ = args.value("noDebug", false);
-        vtxdevice::DebugSession::Handlers handlers;
+        vtxhost::DebugSession::Handlers handlers;
         handlers.output = [this](std::string_view text) {
             event("output", {{"category", "stdout"}, {"output", std::string(text)}});
         };
-        handlers.stopped = [this](const vtxdevice::DebugStop &stop) { stopped(stop); };
-        handlers.ended = [this](const std::optional<vtxdevice::ScriptError> &error, const std::string &failure) {
+        handlers.stopped = [this](const vtxhost::DebugStop &stop) { stopped(stop); };
+        handlers.ended = [this](const std::optional<vtxhost::ScriptError> &error, const std::string &failure) {
             int code = 0;
             if (!failure.empty() && !error) {
                 event("output", {{"category", "stderr"}, {"output", failure + "\n"}});
                 code = 2;
             } else if (error && error->number != 25) {
                 event("output", {{"category", "stderr"},
-                                 {"output", vtxdevice::DescribeScriptError(script_->name, *error) + "\n"}});
+                                 {"output", vtxhost::DescribeScriptError(script_->name, *error) + "\n"}});
                 code = 1;
             }
             event("exited", {{"exitCode", code}});
             event("terminated");
         };
-        session_ = std::make_unique<vtxdevice::DebugSession>(script_->engineFile, std::move(handlers));
+        session_ = std::make_unique<vtxhost::DebugSession>(script_->engineFile, std::move(handlers));
         if (!noDebug_)
             session_->setBreakpoints(requestedLines_);
         reply(request);
@@ -172,11 +172,11 @@ private:
         reply(request, {{"breakpoints", out}});
     }
 
-    void stopped(const vtxdevice::DebugStop &stop) {
+    void stopped(const vtxhost::DebugStop &stop) {
         static const char *const kReasons[] = {"breakpoint", "step", "pause", "exception"};
         json body = {{"reason", kReasons[static_cast<int>(stop.reason)]}, {"threadId", 1}, {"allThreadsStopped", true}};
         if (stop.error) {
-            body["description"] = vtxdevice::ErrorText(*stop.error);
+            body["description"] = vtxhost::ErrorText(*stop.error);
             body["text"] = stop.error->meaning;
         }
         event("stopped", body);
@@ -185,7 +185,7 @@ private:
     void stackTrace(const json &request) {
         json frames = json::array();
         if (session_) {
-            const std::vector<vtxdevice::DebugFrameInfo> list = session_->frames();
+            const std::vector<vtxhost::DebugFrameInfo> list = session_->frames();
             for (size_t k = 0; k < list.size(); ++k)
                 frames.push_back({{"id", k + 1},
                                   {"name", list[k].function},
@@ -225,21 +225,21 @@ private:
         if (!r || !session_)
             return fail(request, "no such variables");
         const Reference at = *r;
-        const std::vector<vtxdevice::DebugVariableInfo> list = session_->variables(at.frame);
+        const std::vector<vtxhost::DebugVariableInfo> list = session_->variables(at.frame);
         json out = json::array();
         if (at.variable < 0) {
             for (size_t k = 0; k < list.size(); ++k) {
-                const vtxdevice::DebugVariableInfo &v = list[k];
+                const vtxhost::DebugVariableInfo &v = list[k];
                 out.push_back({{"name", v.name},
                                {"value", v.shown},
                                {"type", v.typeName()},
                                {"variablesReference", v.arrayLength > 0 ? reference(at.frame, static_cast<int32_t>(k)) : 0}});
             }
         } else if (static_cast<size_t>(at.variable) < list.size()) {
-            const vtxdevice::DebugVariableInfo &v = list[static_cast<size_t>(at.variable)];
+            const vtxhost::DebugVariableInfo &v = list[static_cast<size_t>(at.variable)];
             for (size_t k = 0; k < v.elements.size(); ++k)
                 out.push_back({{"name", std::string("[").append(std::to_string(k)).append("]")},
-                               {"value", vtxdevice::ShowValue(v.type, v.level - 1, v.elements[k])},
+                               {"value", vtxhost::ShowValue(v.type, v.level - 1, v.elements[k])},
                                {"variablesReference", 0}});
         }
         reply(request, {{"variables", out}});
@@ -249,7 +249,7 @@ private:
         if (!session_)
             return fail(request, "no program is running");
         const int32_t frame = args.contains("frameId") ? args["frameId"].get<int32_t>() - 1 : 0;
-        const vtxdevice::EvaluationResult r = session_->evaluate(frame, args.value("expression", ""), false);
+        const vtxhost::EvaluationResult r = session_->evaluate(frame, args.value("expression", ""), false);
         if (!r.ok)
             return fail(request, r.shown);
         reply(request, {{"result", r.shown}, {"variablesReference", 0}});
@@ -262,12 +262,12 @@ private:
         const Reference at = *r;
         std::string target = args.value("name", "");
         if (at.variable >= 0) {
-            const std::vector<vtxdevice::DebugVariableInfo> list = session_->variables(at.frame);
+            const std::vector<vtxhost::DebugVariableInfo> list = session_->variables(at.frame);
             if (static_cast<size_t>(at.variable) >= list.size())
                 return fail(request, "no such variable");
             target = list[static_cast<size_t>(at.variable)].name + target;   // "[k]" after the array's name
         }
-        const vtxdevice::EvaluationResult result =
+        const vtxhost::EvaluationResult result =
             session_->evaluate(at.frame, target + " = (" + args.value("value", "") + ")", true);
         if (!result.ok)
             return fail(request, result.shown);
@@ -302,7 +302,7 @@ private:
     std::vector<int32_t> requestedLines_;
     bool noDebug_ = false;
     std::vector<Reference> references_;
-    std::unique_ptr<vtxdevice::DebugSession> session_;   // last: its worker ends before the rest goes
+    std::unique_ptr<vtxhost::DebugSession> session_;   // last: its worker ends before the rest goes
 };
 
 int dap(const std::vector<std::string> &args) {

@@ -48,13 +48,13 @@ class LineDebugger {
 public:
     explicit LineDebugger(const ScriptFile &script)
         : script_(script), lines_(script.text),
-          session_(script.engineFile, vtxdevice::DebugSession::Handlers{
+          session_(script.engineFile, vtxhost::DebugSession::Handlers{
                                           [](std::string_view text) {
                                               std::fwrite(text.data(), 1, text.size(), stdout);
                                               std::fflush(stdout);
                                           },
                                           nullptr,
-                                          [this](const std::optional<vtxdevice::ScriptError> &error,
+                                          [this](const std::optional<vtxhost::ScriptError> &error,
                                                  const std::string &failure) {
                                               endError_ = error;
                                               endFailure_ = failure;
@@ -99,22 +99,22 @@ private:
             else
                 settle();
         } else if (word == "continue" || word == "c") {
-            resume(vtxdevice::Resume::Continue);
+            resume(vtxhost::Resume::Continue);
         } else if (word == "next" || word == "n") {
-            resume(vtxdevice::Resume::StepOver);
+            resume(vtxhost::Resume::StepOver);
         } else if (word == "step" || word == "s") {
-            resume(vtxdevice::Resume::StepInto);
+            resume(vtxhost::Resume::StepInto);
         } else if (word == "finish") {
-            resume(vtxdevice::Resume::StepOut);
+            resume(vtxhost::Resume::StepOut);
         } else if (word == "print" || word == "p" || word == "set") {
             print(rest, word == "set");
         } else if (word == "info" && (rest == "locals" || rest == "globals")) {
             if (stopped())
-                for (const vtxdevice::DebugVariableInfo &v : session_.variables(rest == "locals" ? 0 : -1))
+                for (const vtxhost::DebugVariableInfo &v : session_.variables(rest == "locals" ? 0 : -1))
                     say(v.name + " = " + v.shown);
         } else if (word == "backtrace" || word == "bt") {
             if (stopped()) {
-                const std::vector<vtxdevice::DebugFrameInfo> frames = session_.frames();
+                const std::vector<vtxhost::DebugFrameInfo> frames = session_.frames();
                 for (size_t k = 0; k < frames.size(); ++k) {
                     // Appended piece by piece: GCC 12 misreads a literal plus a temporary (-Wrestrict).
                     std::string text = "#";
@@ -160,13 +160,13 @@ private:
     }
 
     bool stopped() {
-        if (session_.state() == vtxdevice::DebugSession::State::Stopped)
+        if (session_.state() == vtxhost::DebugSession::State::Stopped)
             return true;
         say("The script is not stopped.");
         return false;
     }
 
-    void resume(vtxdevice::Resume how) {
+    void resume(vtxhost::Resume how) {
         if (!stopped())
             return;
         session_.resume(how);
@@ -175,25 +175,25 @@ private:
 
     // Waits until the script stops or ends and says where it stands.
     void settle() {
-        const vtxdevice::DebugSession::State state = session_.waitWhileRunning();
+        const vtxhost::DebugSession::State state = session_.waitWhileRunning();
         std::fflush(stdout);
-        if (state == vtxdevice::DebugSession::State::Stopped) {
-            const vtxdevice::DebugStop &stop = session_.lastStop();
+        if (state == vtxhost::DebugSession::State::Stopped) {
+            const vtxhost::DebugStop &stop = session_.lastStop();
             current_ = stop.line;
             if (stop.error) {
-                say(script_.name + ":" + std::to_string(stop.line) + ": " + vtxdevice::ErrorText(*stop.error));
+                say(script_.name + ":" + std::to_string(stop.line) + ": " + vtxhost::ErrorText(*stop.error));
             } else {
                 say(script_.name + ":" + std::to_string(stop.line));
             }
             say(std::to_string(stop.line) + "\t" + lines_.line(stop.line));
-        } else if (state == vtxdevice::DebugSession::State::Ended && !ended_) {
+        } else if (state == vtxhost::DebugSession::State::Ended && !ended_) {
             ended_ = true;
             current_ = 0;
             if (!endFailure_.empty() && !endError_) {
                 say("The script could not run: " + endFailure_);
                 exitCode_ = kExitUsage;
             } else if (endError_ && endError_->number != 25) {
-                say("The script ended with " + vtxdevice::ErrorText(*endError_) + ".");
+                say("The script ended with " + vtxhost::ErrorText(*endError_) + ".");
                 exitCode_ = kExitScriptError;
             } else {
                 say(endError_ ? "The script was stopped." : "The script ended.");
@@ -210,12 +210,12 @@ private:
             return;
         // A variable by its name shows as info shows it (arrays with their elements).
         for (const int32_t frame : {0, -1})
-            for (const vtxdevice::DebugVariableInfo &v : session_.variables(frame))
+            for (const vtxhost::DebugVariableInfo &v : session_.variables(frame))
                 if (!write && v.name == expression) {
                     say(v.name + " = " + v.shown);
                     return;
                 }
-        const vtxdevice::EvaluationResult r = session_.evaluate(0, expression, write);
+        const vtxhost::EvaluationResult r = session_.evaluate(0, expression, write);
         // An assignment shows what it stored, under the name it stored into.
         std::string name = expression;
         if (const size_t equals = name.find('='); write && equals != std::string::npos)
@@ -239,12 +239,12 @@ private:
     const ScriptFile &script_;
     TextLines lines_;
     std::set<int32_t> lines;
-    std::optional<vtxdevice::ScriptError> endError_;
+    std::optional<vtxhost::ScriptError> endError_;
     std::string endFailure_;
     bool ended_ = false;
     int32_t current_ = 0;
     int exitCode_ = kExitOk;
-    vtxdevice::DebugSession session_;   // last: its worker ends before the rest goes
+    vtxhost::DebugSession session_;   // last: its worker ends before the rest goes
 };
 
 int debug(const std::vector<std::string> &argsIn) {

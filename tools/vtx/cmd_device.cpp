@@ -13,7 +13,7 @@
 namespace vtxcli {
 namespace {
 
-using namespace vtxdevice;
+using namespace vtxhost;
 
 const std::string kUsage = std::string(
     "Usage: vtx device [-p N|PATH] [-b RATE] OPERATION\n"

@@ -18,7 +18,7 @@
 namespace vtxcli {
 namespace {
 
-using namespace vtxdevice;
+using namespace vtxhost;
 
 const std::string kUsage = std::string(
     "Usage: vtx download FILE [-p N|PATH] [-b RATE] [--slot 0|1] [--activate] [--run once|startup]\n"

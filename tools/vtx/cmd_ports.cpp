@@ -41,7 +41,7 @@ CommandRegistration registration(kCommand);
 
 struct PortRow {
     int com = 0;
-    vtxdevice::ComPortDevice device;
+    vtxhost::ComPortDevice device;
     bool available = false;
     int standIn = 0;
     int answers = -1;   // -1 not probed
@@ -78,19 +78,19 @@ int run(const std::vector<std::string> &given) {
     if (!args.empty())
         return usage_error(kCommand, "unexpected argument '" + args.front() + "'");
     // The library's lines of the tests ("Error 2 opening COM port") say nothing the listing does not.
-    vtxdevice::DiagnosticCollector quiet([](const std::string &) {});
+    vtxhost::DiagnosticCollector quiet([](const std::string &) {});
     std::vector<PortRow> rows;
-    for (int port = vtxdevice::kFirstComPort; port <= vtxdevice::kLastComPort; ++port) {
+    for (int port = vtxhost::kFirstComPort; port <= vtxhost::kLastComPort; ++port) {
         PortRow row;
         row.com = port;
-        row.device = vtxdevice::DescribeComPort(port);
-        row.available = vtxdevice::ComPortAvailable(port);
-        if (port > vtxdevice::kListedComPorts && !all && !row.device.linked && !row.available)
+        row.device = vtxhost::DescribeComPort(port);
+        row.available = vtxhost::ComPortAvailable(port);
+        if (port > vtxhost::kListedComPorts && !all && !row.device.linked && !row.available)
             continue;
         if (row.device.pseudoTerminal)
-            row.standIn = vtxdevice::FindStandIn(port).pid;
+            row.standIn = vtxhost::FindStandIn(port).pid;
         if (probe && row.available)
-            row.answers = vtxdevice::ProbeModule(port, options.baud) ? 1 : 0;
+            row.answers = vtxhost::ProbeModule(port, options.baud) ? 1 : 0;
         rows.push_back(row);
     }
     struct DeviceRow {
@@ -99,13 +99,13 @@ int run(const std::vector<std::string> &given) {
         int answers;
     };
     std::vector<DeviceRow> devices;
-    for (const std::string &path : vtxdevice::SerialDevicesPresent()) {
-        DeviceRow row{path, vtxdevice::DeviceOpenProblem(path).empty(), -1};
+    for (const std::string &path : vtxhost::SerialDevicesPresent()) {
+        DeviceRow row{path, vtxhost::DeviceOpenProblem(path).empty(), -1};
         if (probe && row.available) {
             DeviceOptions one;
             std::vector<std::string> asPath{"-p", path};
             take_device_options(asPath, one, error);
-            row.answers = vtxdevice::ProbeModule(one.port, options.baud) ? 1 : 0;
+            row.answers = vtxhost::ProbeModule(one.port, options.baud) ? 1 : 0;
         }
         devices.push_back(row);
     }
@@ -130,14 +130,14 @@ int run(const std::vector<std::string> &given) {
             present.raw(JsonObject().add("path", row.path).add("available", row.available)
                             .raw("answers", answers_json(row.answers)).text());
         std::printf("%s\n", JsonObject()
-                                .add("portDirectory", vtxdevice::ComPortDirectory())
+                                .add("portDirectory", vtxhost::ComPortDirectory())
                                 .raw("ports", ports.text())
                                 .raw("serialDevices", present.text())
                                 .text()
                                 .c_str());
         return kExitOk;
     }
-    std::printf("Port directory: %s\n", vtxdevice::ComPortDirectory().c_str());
+    std::printf("Port directory: %s\n", vtxhost::ComPortDirectory().c_str());
     for (const PortRow &row : rows) {
         const std::string shown = row.device.linked ? row.device.path + " -> " + row.device.target : row.device.path;
         std::printf("COM%-3d %-40s %s\n", row.com, shown.c_str(), flags_of(row).c_str());

@@ -25,13 +25,13 @@ const char kUsage[] =
 
 extern const Command kRun;
 
-std::atomic<vtxdevice::EngineSession *> g_running{nullptr};
+std::atomic<vtxhost::EngineSession *> g_running{nullptr};
 volatile std::sig_atomic_t g_interrupts = 0;
 
 void on_interrupt(int) {
     // The first Ctrl-C asks the script to stop; a second one ends the tool.
     g_interrupts = g_interrupts + 1;
-    vtxdevice::EngineSession *session = g_running.load();
+    vtxhost::EngineSession *session = g_running.load();
     if (g_interrupts > 1 || !session) {
         std::signal(SIGINT, SIG_DFL);
         std::raise(SIGINT);
@@ -45,7 +45,7 @@ int run(const std::vector<std::string> &argsIn) {
     ScriptFile script = script_argument(kRun, argsIn, exitCode);
     if (script.engineFile.empty())
         return exitCode;
-    vtxdevice::EngineSession session(script.engineFile);
+    vtxhost::EngineSession session(script.engineFile);
     session.setOutputHandler([](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);

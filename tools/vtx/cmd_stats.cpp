@@ -34,7 +34,7 @@ int stats(const std::vector<std::string> &argsIn) {
     ScriptFile script = script_argument(kStats, args, exitCode);
     if (script.engineFile.empty())
         return exitCode;
-    vtxdevice::EngineSession session(script.engineFile);
+    vtxhost::EngineSession session(script.engineFile);
     if (!session.measure())
         return report_session_failure(script, session);
     const ScriptParameters &p = session.parameters();
@@ -48,7 +48,7 @@ int stats(const std::vector<std::string> &argsIn) {
         std::printf("  No. Of Identifiers    %d\n", p.identifiers);
         std::printf("Memory size             %d bytes\n\n", session.memorySize());
     }
-    vtxdevice::MemoryStatistics m;
+    vtxhost::MemoryStatistics m;
     int32_t available = 0;
     if (!session.load() || !session.statistics(m) || !session.availableStackSize(available))
         return report_session_failure(script, session);

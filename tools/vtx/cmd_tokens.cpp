@@ -28,7 +28,7 @@ int tokens(const std::vector<std::string> &argsIn) {
     ScriptFile script = script_argument(kTokens, args, exitCode);
     if (script.engineFile.empty())
         return exitCode;
-    vtxdevice::EngineSession session(script.engineFile);
+    vtxhost::EngineSession session(script.engineFile);
     std::vector<uint8_t> buffer;
     if (!session.prepare() || !session.tokenBuffer(buffer))
         return report_session_failure(script, session);

@@ -79,7 +79,7 @@ bool device_answers(const std::string &device, const std::string &baud) {
     if (folder.path().empty() || symlink(device.c_str(), (folder.path() + "/COM1").c_str()) != 0)
         return false;
     PortDirectoryScope scope(folder.path());
-    return vtxdevice::ProbeModule(1, baud);
+    return vtxhost::ProbeModule(1, baud);
 }
 
 // After the configured port did not answer: the other COM links and serial devices that can be
@@ -94,25 +94,25 @@ void tell_other_answers(const DeviceOptions &options) {
             .string();
     std::vector<std::string> tried, answered;
     std::vector<std::string> linkedTargets;
-    for (int port = vtxdevice::kFirstComPort; port <= vtxdevice::kLastComPort; ++port) {
-        const vtxdevice::ComPortDevice device = vtxdevice::DescribeComPort(port);
+    for (int port = vtxhost::kFirstComPort; port <= vtxhost::kLastComPort; ++port) {
+        const vtxhost::ComPortDevice device = vtxhost::DescribeComPort(port);
         if (!device.linked)
             continue;
         std::error_code ignored;
         const std::string target = std::filesystem::weakly_canonical(device.path, ignored).string();
         linkedTargets.push_back(target);
-        if (target == mine || !device.terminal || !vtxdevice::DeviceOpenProblem(device.path).empty())
+        if (target == mine || !device.terminal || !vtxhost::DeviceOpenProblem(device.path).empty())
             continue;
         const std::string name = "COM " + std::to_string(port) + " (" + device.target + ")";
         tried.push_back(name);
-        if (vtxdevice::ProbeModule(port, options.baud))
+        if (vtxhost::ProbeModule(port, options.baud))
             answered.push_back(name + ": try -p " + std::to_string(port));
     }
-    for (const std::string &path : vtxdevice::SerialDevicesPresent()) {
+    for (const std::string &path : vtxhost::SerialDevicesPresent()) {
         std::error_code ignored;
         const std::string target = std::filesystem::weakly_canonical(path, ignored).string();
         if (target == mine || std::find(linkedTargets.begin(), linkedTargets.end(), target) != linkedTargets.end() ||
-            !vtxdevice::DeviceOpenProblem(path).empty())
+            !vtxhost::DeviceOpenProblem(path).empty())
             continue;
         tried.push_back(path);
         if (device_answers(path, options.baud))
@@ -150,7 +150,7 @@ PortDirectoryScope::~PortDirectoryScope() {
 std::string DeviceOptions::label() const {
     if (!device.empty())
         return device;
-    const vtxdevice::ComPortDevice shown = vtxdevice::DescribeComPort(port);
+    const vtxhost::ComPortDevice shown = vtxhost::DescribeComPort(port);
     return "COM " + std::to_string(port) + " (" + shown.shown() + ")";
 }
 
@@ -158,7 +158,7 @@ std::string DeviceOptions::argument() const { return device.empty() ? std::to_st
 
 std::string not_responding_text(const DeviceOptions &options) {
     if (options.device.empty())
-        return vtxdevice::DeviceNotRespondingText(static_cast<int16_t>(options.port));
+        return vtxhost::DeviceNotRespondingText(static_cast<int16_t>(options.port));
     return "Error " + options.device + " Not Responding";
 }
 
@@ -191,7 +191,7 @@ bool take_value(std::vector<std::string> &args, const std::string &option, std::
 
 bool take_device_options(std::vector<std::string> &args, DeviceOptions &options, std::string &error,
                          bool allowTimeout) {
-    options.portDirectory = vtxdevice::ComPortDirectory();
+    options.portDirectory = vtxhost::ComPortDirectory();
     if (const char *env = std::getenv("VTX_PORT"); env && *env && !take_port(env, "VTX_PORT", options, error))
         return false;
     std::string value;
@@ -231,13 +231,13 @@ bool open_device(const DeviceOptions &options, bool probe) {
     std::vector<std::string> said;
     int result = 0;
     {
-        vtxdevice::DiagnosticCollector collect([&said](const std::string &line) { said.push_back(line); });
-        result = probe ? vtxdevice::ATCommandCreate(port, options.baud) : vtxdevice::ATCommandOpen(port, options.baud);
+        vtxhost::DiagnosticCollector collect([&said](const std::string &line) { said.push_back(line); });
+        result = probe ? vtxhost::ATCommandCreate(port, options.baud) : vtxhost::ATCommandOpen(port, options.baud);
     }
     if (result == 0)
         return true;
     const std::string path = options.device.empty() ? vtx::serial::port_device_path(options.port) : options.device;
-    const std::string problem = vtxdevice::DeviceOpenProblem(path);
+    const std::string problem = vtxhost::DeviceOpenProblem(path);
     if (!problem.empty()) {
         const bool busy = problem.rfind("is in use", 0) == 0;
         tell(busy ? "vtx: " + options.label() + " " + problem

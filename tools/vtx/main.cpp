@@ -77,11 +77,11 @@ static const Command *find_command(const std::string &name) {
 
 int main(int argc, char **argv) {
     using namespace vtxcli;
-    vtxdevice::UseLinkedLibrary();
+    vtxhost::UseLinkedLibrary();
     // The library's diagnostic lines go to standard error, so that standard output carries only
     // what a command produces; a command that explains them collects them itself.
-    vtxdevice::InstallDiagnosticRouting();
-    vtxdevice::SetDefaultDiagnosticSink([](const std::string &line) {
+    vtxhost::InstallDiagnosticRouting();
+    vtxhost::SetDefaultDiagnosticSink([](const std::string &line) {
         flush_output();
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);

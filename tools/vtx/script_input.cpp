@@ -139,11 +139,11 @@ std::string folder_of(const std::string &file) {
 
 // Builds `text` into `built`; false with the build's reason.
 bool build_into(const std::string &text, const std::string &built, const BuildOptions &options,
-                vtxdevice::BuildResult &result) {
-    const vtxdevice::KeepFlags flags{keep_flag(options.release, options.disableA),
+                vtxhost::BuildResult &result) {
+    const vtxhost::KeepFlags flags{keep_flag(options.release, options.disableA),
                                      keep_flag(options.release, options.disableB),
                                      keep_flag(options.release, options.disableC)};
-    result = vtxdevice::BuildScript(text, built, flags);
+    result = vtxhost::BuildScript(text, built, flags);
     return result.ok;
 }
 
@@ -276,7 +276,7 @@ ScriptFile prepare_script(const std::string &path, const BuildOptions &options, 
         script.deliverTo = built;
         built.clear();
     }
-    vtxdevice::BuildResult result;
+    vtxhost::BuildResult result;
     if (built.empty() || !build_into(script.text, built, options, result)) {
         // Standard input, or a source folder that cannot be written: the built file goes to a
         // folder of this run (not for `build`, whose point is the file beside the source).
@@ -304,7 +304,7 @@ ScriptFile prepare_script(const std::string &path, const BuildOptions &options, 
     }
     for (int32_t line : result.droppedLines) {
         flush_output();
-        std::fprintf(stderr, "%s:%d: warning: %s\n", script.name.c_str(), line, vtxdevice::DroppedBytesWarning().c_str());
+        std::fprintf(stderr, "%s:%d: warning: %s\n", script.name.c_str(), line, vtxhost::DroppedBytesWarning().c_str());
     }
     script.engineFile = built;
     script.built = true;
@@ -353,7 +353,7 @@ ScriptFile script_argument(const Command &command, std::vector<std::string> args
     return prepare_script(args[0], build, BuiltFilePlace::AnyWritable, exitCode);
 }
 
-int32_t reported_line(const ScriptFile &script, const vtxdevice::ScriptError &error) {
+int32_t reported_line(const ScriptFile &script, const vtxhost::ScriptError &error) {
     const int32_t line = script.built && script.builtLines ? error.builtLine : error.line;
     // An error found at the end of the script (a missing main) stands after the last line end:
     // it is reported at the last line there is.
@@ -361,17 +361,17 @@ int32_t reported_line(const ScriptFile &script, const vtxdevice::ScriptError &er
     return lines > 0 ? std::min(line, lines) : line;
 }
 
-int32_t reported_column(const ScriptFile &script, const vtxdevice::ScriptError &error) {
+int32_t reported_column(const ScriptFile &script, const vtxhost::ScriptError &error) {
     return script.built && script.builtLines ? error.builtColumn : error.column;
 }
 
-void print_script_error(const ScriptFile &script, const vtxdevice::ScriptError &error) {
+void print_script_error(const ScriptFile &script, const vtxhost::ScriptError &error) {
     const bool atBuiltFile = script.built && script.builtLines;
-    vtxdevice::ScriptError shown = error;
+    vtxhost::ScriptError shown = error;
     shown.line = reported_line(script, error);
     shown.column = reported_column(script, error);
     flush_output();
-    std::fprintf(stderr, "%s\n", vtxdevice::DescribeScriptError(atBuiltFile ? script.engineFile : script.name, shown).c_str());
+    std::fprintf(stderr, "%s\n", vtxhost::DescribeScriptError(atBuiltFile ? script.engineFile : script.name, shown).c_str());
     const TextLines &lines = shown_lines(script);
     if (shown.column <= 0 || shown.line < 1 || shown.line > lines.count())
         return;
@@ -391,9 +391,9 @@ void print_script_error(const ScriptFile &script, const vtxdevice::ScriptError &
                  marker.c_str());
 }
 
-bool check_script(const ScriptFile &script, std::vector<vtxdevice::ScriptError> *errorsOut) {
-    const vtxdevice::CheckResult result = vtxdevice::CheckScript(script.engineFile);
-    for (const vtxdevice::ScriptError &error : result.errors)
+bool check_script(const ScriptFile &script, std::vector<vtxhost::ScriptError> *errorsOut) {
+    const vtxhost::CheckResult result = vtxhost::CheckScript(script.engineFile);
+    for (const vtxhost::ScriptError &error : result.errors)
         print_script_error(script, error);
     if (!result.failure.empty()) {
         flush_output();
@@ -408,7 +408,7 @@ bool check_script(const ScriptFile &script, std::vector<vtxdevice::ScriptError> 
 
 namespace vtxcli {
 
-int report_session_failure(const ScriptFile &script, const vtxdevice::EngineSession &session) {
+int report_session_failure(const ScriptFile &script, const vtxhost::EngineSession &session) {
     if (session.error()) {
         print_script_error(script, *session.error());
         return kExitScriptError;

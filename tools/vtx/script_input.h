@@ -1,7 +1,7 @@
 // script_input.h - turning a script named on the command line into the file the engine reads.
 //
 // A source (.sc, or standard input given as "-") is built first, with the keep flags chosen by the
-// build options, through the shared build (vtxdevice::BuildScript), which keeps the map from the
+// build options, through the shared build (vtxhost::BuildScript), which keeps the map from the
 // built file back to the source; a file of any other kind is taken to be built already. Shared by
 // every command that reads a script.
 #pragma once
@@ -91,15 +91,15 @@ ScriptFile script_argument(const Command &command, std::vector<std::string> args
 // Prints a script error as compilers do: "NAME:LINE:COL: error N: meaning: detail", then the line
 // of the source with a marker under the place (at the built file's lines with --built-lines or for
 // a file that was not built here).
-void print_script_error(const ScriptFile &script, const vtxdevice::ScriptError &error);
+void print_script_error(const ScriptFile &script, const vtxhost::ScriptError &error);
 
 // The line of an error as the tool reports it (the source's, or the built file's with --built-lines).
-int32_t reported_line(const ScriptFile &script, const vtxdevice::ScriptError &error);
-int32_t reported_column(const ScriptFile &script, const vtxdevice::ScriptError &error);
+int32_t reported_line(const ScriptFile &script, const vtxhost::ScriptError &error);
+int32_t reported_column(const ScriptFile &script, const vtxhost::ScriptError &error);
 
 // Checks a prepared script (load, then every function body parsed without running it); prints the
 // errors and returns true when there were none.
-bool check_script(const ScriptFile &script, std::vector<vtxdevice::ScriptError> *errorsOut = nullptr);
+bool check_script(const ScriptFile &script, std::vector<vtxhost::ScriptError> *errorsOut = nullptr);
 
 } // namespace vtxcli
 
@@ -107,6 +107,6 @@ namespace vtxcli {
 
 // After a step of `session` failed: prints its script error (at its place) or its failure and
 // returns the exit code (1 for the script, 2 when the file could not be read).
-int report_session_failure(const ScriptFile &script, const vtxdevice::EngineSession &session);
+int report_session_failure(const ScriptFile &script, const vtxhost::EngineSession &session);
 
 } // namespace vtxcli
