@@ -2,6 +2,7 @@
 #include "debug_script.h"
 #include "process.h"
 #include "temp_dir.h"
+#include "terminal_process.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,45 @@ TEST(CliDebug, MistakesAreExplained) {
                             "An expression is expected.\n"
                             "6\nabc 11\nThe script ended.\n"
                             "The script has already been started.\n");
+}
+
+// At a terminal the command line is edited and earlier commands come back with Up, also those of
+// an earlier session (from the history file in the state folder).
+TEST(CliDebug, CommandsAreEditedAndRecalledAcrossSessionsOnATerminal) {
+    TempDir dir;
+    const std::string file = dir.write("f.sc", "int g = 7;\nmain() {\n    g = g + 1;\n}\n");
+    const std::string state = "XDG_STATE_HOME=" + dir.path() + "/state";
+    const std::string up = "\x1b[A", left = "\x1b[D";
+    struct Case {
+        std::string keys;    // typed, Enter included
+        std::string shown;   // the answer
+    };
+    {
+        TerminalProcess debugger(vtx_program(), {"debug", file}, {state});
+        ASSERT_TRUE(debugger.wait_for("(vtx) ")) << debugger.output();
+        const Case cases[] = {
+            {"b 3\r", "Breakpoint at " + file + ":3\r\n"},
+            {"r\r", file + ":3\r\n"},
+            {"p g*6\r", "g*6 = 42\r\n"},
+            {"p 2+" + left + left + "1\x7f" "3\x05" "5\r", "32+5 = 37\r\n"},   // Left, Backspace, Ctrl-E
+            {up + up + "\r", "g*6 = 42\r\n"},                                 // the command before the last
+            {"p 1\x15p 9\r", "9 = 9\r\n"},                                  // Ctrl-U clears the line
+        };
+        for (const Case &c : cases) {
+            const size_t from = debugger.output().size();
+            debugger.type(c.keys);
+            EXPECT_TRUE(debugger.wait_for(c.shown, 20000, from)) << c.keys << "\n" << debugger.output().substr(from);
+        }
+        debugger.type("q\r");
+        EXPECT_EQ(debugger.wait_exit(), 0) << debugger.output();
+    }
+    TerminalProcess again(vtx_program(), {"debug", file}, {state});
+    ASSERT_TRUE(again.wait_for("(vtx) ")) << again.output();
+    const size_t from = again.output().size();
+    again.type(up + up);   // q, then the p 9 of the first session
+    EXPECT_TRUE(again.wait_for("p 9", 20000, from)) << again.output().substr(from);
+    again.type("\x15\x04");   // Ctrl-U, then Ctrl-D on the empty line ends the debugger
+    EXPECT_EQ(again.wait_exit(), 0) << again.output();
 }
 
 TEST(CliDebug, HelpListsTheCommands) {

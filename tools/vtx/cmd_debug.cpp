@@ -5,13 +5,11 @@
 // their order on standard output.
 #include "DebugSession.h"
 #include "command.h"
+#include "line_input.h"
 #include "script_input.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -24,6 +22,9 @@ const char kUsage[] =
     "Runs the script FILE under the debugger, reading commands from standard input (one a line;\n"
     "the end of the input quits). The script's output goes to standard output as with vtx run.\n"
     "Lines are lines of FILE. When the script stops, FILE:LINE and the line's text are printed.\n"
+    "At a terminal the command line can be edited (Emacs keys) and Up and Down recall earlier\n"
+    "commands, also those of earlier sessions ($XDG_STATE_HOME/vtx/debug_history, by default\n"
+    "~/.local/state/vtx/debug_history).\n"
     "\n"
     "  break LINE, b LINE    stop at LINE (the next line with code)\n"
     "  delete LINE           remove the breakpoint at LINE\n"
@@ -61,17 +62,9 @@ public:
                                           }}) {}
 
     int run() {
-        const bool tty = isatty(STDIN_FILENO);
+        LineInput input("debug_history", "(vtx) ");
         std::string line;
-        for (;;) {
-            if (tty) {
-                std::printf("(vtx) ");
-                std::fflush(stdout);
-            }
-            if (!std::getline(std::cin, line))
-                break;
-            if (!command(line))
-                break;
+        while (input.read(line) && command(line)) {
         }
         session_.stop();
         settle();

@@ -1,0 +1,103 @@
+// line_input.cpp - lines typed with libedit, or read from a pipe.
+#include "line_input.h"
+
+#include <histedit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtxcli {
+
+namespace {
+
+constexpr int kHistorySize = 1000;
+
+// Creates each missing folder of `path` for this user only.
+void make_folders(const std::string &path) {
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
+} // namespace
+
+std::string LineInput::history_folder() {
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return std::string(state) + "/vtx";
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/state/vtx";
+    return {};
+}
+
+LineInput::LineInput(const std::string &historyName, std::string prompt) : prompt_(std::move(prompt)) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return;
+    editor_ = el_init("vtx", stdin, stdout, stderr);
+    if (!editor_)
+        return;
+    history_ = history_init();
+    HistEvent event;
+    history(history_, &event, H_SETSIZE, kHistorySize);
+    history(history_, &event, H_SETUNIQUE, 1);
+    const std::string folder = history_folder();
+    if (!folder.empty()) {
+        historyFile_ = folder + "/" + historyName;
+        history(history_, &event, H_LOAD, historyFile_.c_str());
+    }
+    el_set(editor_, EL_CLIENTDATA, this);
+    el_set(editor_, EL_PROMPT, &LineInput::prompt_of);
+    el_set(editor_, EL_EDITOR, "emacs");
+    el_set(editor_, EL_HIST, history, history_);
+    // The terminal is put back as it was when a signal ends the program while a line is edited.
+    el_set(editor_, EL_SIGNAL, 1);
+    el_source(editor_, nullptr);   // the user's ~/.editrc, as every libedit program reads it
+}
+
+LineInput::~LineInput() {
+    if (editor_)
+        el_end(editor_);
+    if (history_)
+        history_end(history_);
+}
+
+char *LineInput::prompt_of(editline *editor) {
+    void *self = nullptr;
+    el_get(editor, EL_CLIENTDATA, &self);
+    return const_cast<char *>(static_cast<LineInput *>(self)->prompt_.c_str());
+}
+
+void LineInput::remember(const std::string &line) {
+    if (line.empty())
+        return;
+    HistEvent event;
+    history(history_, &event, H_ENTER, line.c_str());
+    // Saved at every line, so that a session ended by a signal keeps what was typed; the file
+    // holds at most kHistorySize lines.
+    if (!historyFile_.empty()) {
+        make_folders(historyFile_.substr(0, historyFile_.rfind('/')));
+        history(history_, &event, H_SAVE, historyFile_.c_str());
+    }
+}
+
+bool LineInput::read(std::string &line) {
+    if (!editor_)
+        return static_cast<bool>(std::getline(std::cin, line));
+    int count = 0;
+    const char *text = el_gets(editor_, &count);
+    if (!text || count <= 0)
+        return false;
+    line.assign(text, static_cast<size_t>(count));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    remember(line);
+    return true;
+}
+
+} // namespace vtxcli
