@@ -19,11 +19,12 @@ using Clock = std::chrono::steady_clock;
 
 TerminalProcess::TerminalProcess(const std::string &program, const std::vector<std::string> &args,
                                  const std::vector<std::string> &env) {
-    std::vector<std::string> envStrings;
+    // The given settings first: a program reads the first of two entries of one name, so they
+    // win over the test's own environment.
+    std::vector<std::string> envStrings{"TERM=xterm"};
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
     for (char **e = environ; *e; ++e)
         envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    envStrings.emplace_back("TERM=xterm");
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 120;

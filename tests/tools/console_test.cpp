@@ -18,6 +18,8 @@ protected:
         setenv("VTX_PORT_DIR", dir.path().c_str(), 1);
         setenv("VTX_PORT", "3", 1);
     }
+    // The history file and the libedit settings (~/.editrc) of the test's own, not the user's.
+    std::vector<std::string> own_home() const { return {"XDG_STATE_HOME=" + dir.path(), "HOME=" + dir.path()}; }
     TempDir dir;
 };
 
@@ -26,7 +28,7 @@ const char kLeft[] = "\x1b[D", kUp[] = "\x1b[A", kHome[] = "\x1b[H", kDelete[] =
 TEST_F(Console, LinesAreEditedAndRecalledOnATerminal) {
     Modsim modsim(3, {"--log", dir.file("modsim.log")});
     ASSERT_TRUE(modsim.running());
-    TerminalProcess console(vtx_program(), {"console", "--log", dir.file("session.log")});
+    TerminalProcess console(vtx_program(), {"console", "--log", dir.file("session.log")}, own_home());
     ASSERT_TRUE(console.wait_for("AT> ")) << console.output();
     struct Case {
         std::string keys;   // typed, Enter included
@@ -49,12 +51,14 @@ TEST_F(Console, LinesAreEditedAndRecalledOnATerminal) {
     EXPECT_EQ(read_file(dir.file("modsim.log")), "AT+GMM\nATE?\nAT+GMM\nAT+GGMM\nAT*E2APD?\nAT\n");
     const std::string log = read_file(dir.file("session.log"));
     EXPECT_NE(log.find("> AT+GMM\nVTX-SIM\nOK\n> ATE?\nE: 1\nOK\n"), std::string::npos) << log;
+    // The commands are kept for the next session.
+    EXPECT_NE(read_file(dir.file("vtx/console_history")).find("AT+GGMM\nAT*E2APD?\nAT\n"), std::string::npos);
 }
 
 TEST_F(Console, ShowsTextThatArrivesWithoutACommandAndEndsWithCtrlC) {
     Modsim modsim(3, {"--unsolicited", "300:+CMTI: \"SM\",3"});
     ASSERT_TRUE(modsim.running());
-    TerminalProcess console(vtx_program(), {"monitor"});
+    TerminalProcess console(vtx_program(), {"monitor"}, own_home());
     ASSERT_TRUE(console.wait_for("AT> ")) << console.output();
     console.type("AT+G");
     EXPECT_TRUE(console.wait_for("+CMTI: \"SM\",3\r\n")) << console.output();
@@ -72,7 +76,7 @@ TEST_F(Console, ShowsTextThatArrivesWithoutACommandAndEndsWithCtrlC) {
 TEST_F(Console, ResultCodesArriveWithoutTheirEmptyLines) {
     Modsim modsim(3, {"--unsolicited", "200:RING"});
     ASSERT_TRUE(modsim.running());
-    TerminalProcess console(vtx_program(), {"console", "--log", dir.file("session.log")});
+    TerminalProcess console(vtx_program(), {"console", "--log", dir.file("session.log")}, own_home());
     ASSERT_TRUE(console.wait_for("AT> ")) << console.output();
     ASSERT_TRUE(console.wait_for("RING\r\n")) << console.output();
     ASSERT_TRUE(console.wait_for("RING\r\n", 20000, console.output().find("RING") + 4)) << console.output();

@@ -106,14 +106,15 @@ TEST(CliDebug, MistakesAreExplained) {
 TEST(CliDebug, CommandsAreEditedAndRecalledAcrossSessionsOnATerminal) {
     TempDir dir;
     const std::string file = dir.write("f.sc", "int g = 7;\nmain() {\n    g = g + 1;\n}\n");
-    const std::string state = "XDG_STATE_HOME=" + dir.path() + "/state";
+    // The history in the test's state folder; no ~/.editrc of the user's.
+    const std::vector<std::string> env = {"XDG_STATE_HOME=" + dir.path() + "/state", "HOME=" + dir.path()};
     const std::string up = "\x1b[A", left = "\x1b[D";
     struct Case {
         std::string keys;    // typed, Enter included
         std::string shown;   // the answer
     };
     {
-        TerminalProcess debugger(vtx_program(), {"debug", file}, {state});
+        TerminalProcess debugger(vtx_program(), {"debug", file}, env);
         ASSERT_TRUE(debugger.wait_for("(vtx) ")) << debugger.output();
         const Case cases[] = {
             {"b 3\r", "Breakpoint at " + file + ":3\r\n"},
@@ -131,7 +132,7 @@ TEST(CliDebug, CommandsAreEditedAndRecalledAcrossSessionsOnATerminal) {
         debugger.type("q\r");
         EXPECT_EQ(debugger.wait_exit(), 0) << debugger.output();
     }
-    TerminalProcess again(vtx_program(), {"debug", file}, {state});
+    TerminalProcess again(vtx_program(), {"debug", file}, env);
     ASSERT_TRUE(again.wait_for("(vtx) ")) << again.output();
     const size_t from = again.output().size();
     again.type(up + up);   // q, then the p 9 of the first session

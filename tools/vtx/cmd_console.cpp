@@ -1,7 +1,7 @@
 // cmd_console.cpp - `vtx console` (also `vtx monitor`): an interactive AT terminal on the port.
 #include "command.h"
 #include "device_options.h"
-#include "line_editor.h"
+#include "line_input.h"
 
 #include "ATCommands.h"
 
@@ -27,8 +27,10 @@ const std::string kUsage = std::string(
     "return, and its reply is shown line by line without the echo. Whatever the module sends by\n"
     "itself (RING, +CMTI: ..., the output of a script that writes to the line) is shown as it\n"
     "arrives. The line can be edited (Left, Right, Home, End, Backspace, Delete, Ctrl-A, Ctrl-E,\n"
-    "Ctrl-K, Ctrl-U) and earlier lines recalled with Up and Down. Ctrl-D on an empty line ends the\n"
-    "console, Ctrl-C too. When standard input is not a terminal, its lines are sent one by one.\n"
+    "Ctrl-K, Ctrl-U and the other Emacs keys) and earlier lines recalled with Up and Down, those of\n"
+    "earlier sessions too ($XDG_STATE_HOME/vtx/console_history, by default\n"
+    "~/.local/state/vtx/console_history). Ctrl-D on an empty line ends the console, Ctrl-C too.\n"
+    "When standard input is not a terminal, its lines are sent one by one.\n"
     "The library keeps the first 32 bytes of a reply; a longer reply is shown cut, with a note.\n"
     "\n"
     "Options:\n") + kDevicePortHelp +
@@ -49,18 +51,18 @@ void on_interrupt(int) { g_interrupted = 1; }
 
 class Session {
 public:
-    Session(LineEditor &editor, FILE *log) : editor_(editor), log_(log) {}
+    Session(LineInput &input, FILE *log) : input_(input), log_(log) {}
 
     // Shows lines above the prompt line, and logs them.
     void show(const std::string &text) {
-        editor_.hide();
+        input_.hide();
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
         if (log_) {
             std::fputs(text.c_str(), log_);
             std::fflush(log_);
         }
-        editor_.redraw();
+        input_.show();
     }
 
     void command(const std::string &line, int timeout) {
@@ -112,7 +114,7 @@ public:
     }
 
 private:
-    LineEditor &editor_;
+    LineInput &input_;
     FILE *log_;
     std::string pending_;
     Clock::time_point lastByte_ = Clock::now();
@@ -151,47 +153,51 @@ int run(const std::vector<std::string> &given) {
 
     int status = kExitOk;
     {
-        LineEditor editor(STDIN_FILENO, STDOUT_FILENO, "AT> ");
-        Session session(editor, log);
-        if (editor.interactive())
+        LineInput input("console_history", "AT> ");
+        Session session(input, log);
+        if (input.interactive()) {
             std::fprintf(stderr, "Connected to %s at %s baud. Type AT commands; Ctrl-D ends.\r\n",
                          options.label().c_str(), options.baud.c_str());
-        editor.redraw();
+            input.start();
+        }
+        std::string piped;   // the start of a line from a pipe
         for (bool open = true; open && !g_interrupted;) {
-            pollfd input{STDIN_FILENO, POLLIN, 0};
-            const int ready = poll(&input, 1, 50);
-            if (ready <= 0 || !(input.revents & (POLLIN | POLLHUP))) {
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0 || !(ready.revents & (POLLIN | POLLHUP | POLLERR))) {
                 session.poll_unsolicited();
+                continue;
+            }
+            if (input.interactive()) {
+                if (ready.revents & (POLLHUP | POLLERR))
+                    break;   // the terminal is gone: its reads would fail at once, forever
+                std::string line;
+                switch (input.take_key(line)) {
+                case LineInput::Event::Line:
+                    if (!line.empty())
+                        session.command(line, options.timeout);
+                    break;
+                case LineInput::Event::EndOfInput: open = false; break;
+                case LineInput::Event::None: break;
+                }
                 continue;
             }
             char bytes[256];
             const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
             if (n <= 0) {
-                std::string line;
-                if (editor.feed('\n', line) == LineEditor::Event::Line && !line.empty())
-                    session.command(line, options.timeout);   // a last line without its line feed
+                if (!piped.empty())
+                    session.command(piped, options.timeout);   // a last line without its line feed
                 break;
             }
-            for (ssize_t i = 0; i < n && open; ++i) {
-                std::string line;
-                switch (editor.feed(bytes[i], line)) {
-                case LineEditor::Event::Line:
-                    if (!line.empty())
-                        session.command(line, options.timeout);
-                    break;
-                case LineEditor::Event::EndOfInput:
-                    open = false;
-                    break;
-                case LineEditor::Event::Interrupt:
-                    g_interrupted = 1;
-                    open = false;
-                    break;
-                case LineEditor::Event::None:
-                    break;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (bytes[i] != '\r' && bytes[i] != '\n') {
+                    piped += bytes[i];
+                } else if (!piped.empty()) {
+                    session.command(piped, options.timeout);
+                    piped.clear();
                 }
             }
         }
-        editor.hide();
+        input.hide();
         if (g_interrupted)
             status = kExitInterrupted;
     }

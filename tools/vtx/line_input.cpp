@@ -61,6 +61,8 @@ LineInput::LineInput(const std::string &historyName, std::string prompt) : promp
 }
 
 LineInput::~LineInput() {
+    if (incremental_)
+        el_set(editor_, EL_UNBUFFERED, 0);   // the terminal as it was
     if (editor_)
         el_end(editor_);
     if (history_)
@@ -98,6 +100,48 @@ bool LineInput::read(std::string &line) {
         line.pop_back();
     remember(line);
     return true;
+}
+
+void LineInput::start() {
+    if (!editor_ || incremental_)
+        return;
+    // Unbuffered: el_gets handles one key and returns; turning it on shows the prompt.
+    el_set(editor_, EL_UNBUFFERED, 1);
+    incremental_ = true;
+}
+
+LineInput::Event LineInput::take_key(std::string &line) {
+    if (!incremental_)
+        return Event::None;
+    int count = 0;
+    const char *text = el_gets(editor_, &count);
+    // Nothing when the key left the line empty (Ctrl-U, say); a terminal that is gone is the
+    // caller's to see (its poll reports the hang-up).
+    if (!text || count <= 0)
+        return Event::None;
+    // Ctrl-D on an empty line leaves itself as the line's only character.
+    if (count == 1 && text[0] == 0x04)
+        return Event::EndOfInput;
+    if (text[count - 1] != '\n')
+        return Event::None;
+    line.assign(text, static_cast<size_t>(count - 1));
+    remember(line);
+    // A new empty line with its prompt: leaving and entering unbuffered mode starts one over.
+    el_set(editor_, EL_UNBUFFERED, 0);
+    el_set(editor_, EL_UNBUFFERED, 1);
+    return Event::Line;
+}
+
+void LineInput::hide() {
+    if (!incremental_)
+        return;
+    std::fputs("\r\x1b[K", stdout);
+    std::fflush(stdout);
+}
+
+void LineInput::show() {
+    if (incremental_)
+        el_set(editor_, EL_REFRESH);
 }
 
 } // namespace vtxcli

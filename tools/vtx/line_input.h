@@ -26,6 +26,17 @@ public:
     // at a terminal). A line typed at a terminal goes into the history unless it is empty.
     bool read(std::string &line);
 
+    // For a caller that waits on standard input itself and shows other text meanwhile (the
+    // console; interactive only): start() shows the prompt; take_key() handles one key, once
+    // standard input is readable, and says whether it completed a line; hide() clears the prompt
+    // line for other text, show() draws it again below that text. The terminal stays in editing
+    // mode from start() until the LineInput ends.
+    enum class Event { None, Line, EndOfInput };
+    void start();
+    Event take_key(std::string &line);
+    void hide();
+    void show();
+
     // $XDG_STATE_HOME/vtx when that is an absolute path, else ~/.local/state/vtx; empty when
     // neither can be named.
     static std::string history_folder();
@@ -34,6 +45,7 @@ private:
     static char *prompt_of(editline *editor);
     void remember(const std::string &line);
 
+    bool incremental_ = false;
     std::string prompt_;
     std::string historyFile_;
     editline *editor_ = nullptr;
