@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +67,18 @@ public:
     // The work of the exports; each raises ScriptError (the caller reports it).
     void write_token_stream(Scanner &scanner);
     void load_program();
+
+    // A load that ran out of room (error 4 or 5): by how many bytes the block was short of what the
+    // load needs at least (loader.cpp, load_need.h); 0 when the fault lies elsewhere (a deep
+    // recursion in an initialiser). Call note_load_shortfall() when the error is raised.
+    void note_load_shortfall();
+    uint32_t load_shortfall() const { return loadShortfall_; }
+    // Where the token stream passed the end of the block, when it did: the error is marked there.
+    struct StreamOverflow {
+        uint32_t sourceOffset;
+        int32_t line;
+    };
+    const std::optional<StreamOverflow> &stream_overflow() const { return streamOverflow_; }
     void run_main();
     void run_end_hooks();
 
@@ -392,6 +406,9 @@ private:
 
     // Where each token of the stream came from in the script file, for error reports.
     TokenOrigins origins_;
+    std::optional<StreamOverflow> streamOverflow_;
+    uint32_t loadShortfall_ = 0;
+    void note_load_shortfall(std::span<const uint8_t> stream);
 
     // Run state.
     int16_t skipDepth_ = 0;
