@@ -180,13 +180,24 @@ void Interpreter::begin_operation() {
     // deepest stretch between two tests, raising the error and the host's error callback. The
     // margin grows with the stack, since a host that gives a thread more stack may also use more
     // in its callbacks.
-    pthread_attr_t attr;
-    void *low = nullptr;
-    size_t stackSize = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        pthread_attr_getstack(&attr, &low, &stackSize);
-        pthread_attr_destroy(&attr);
+    // A thread's stack stays where it is, so it is described once per thread: for the main
+    // thread the C library reads the process's memory map, the largest cost of a short run.
+    struct StackSpan {
+        bool known = false;
+        void *low = nullptr;
+        size_t size = 0;
+    };
+    thread_local StackSpan stack;
+    if (!stack.known) {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &stack.low, &stack.size);
+            pthread_attr_destroy(&attr);
+        }
+        stack.known = true;
     }
+    void *const low = stack.low;
+    const size_t stackSize = stack.size;
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
     uintptr_t floor;
