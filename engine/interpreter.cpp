@@ -109,10 +109,12 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
     if (peek() != open)
         fail_missing();
     const uint32_t start = cursor_;
-    if (start < tokenEnd_ && tokens_[start].bracketStamp == tokenGeneration_) {
-        previous_ = tokens_[start].bracketEnd - 1;   // the closing bracket, as the walk below leaves it
-        move_to(tokens_[start].bracketEnd);
-        return;
+    if (start < tokenEnd_) {
+        if (const uint32_t bracketEnd = info(start).value) {
+            previous_ = bracketEnd - 1;   // the closing bracket, as the walk below leaves it
+            move_to(bracketEnd);
+            return;
+        }
     }
     // Byte walk: brackets inside string texts take part in the count, as the stream is raw bytes.
     int depth = 0;
@@ -131,10 +133,9 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
             break;
     }
     const uint32_t after = pos + 1;
-    if (start < tokenEnd_ && after <= tokenEnd_) {
-        tokens_[start].bracketEnd = after;
-        tokens_[start].bracketStamp = tokenGeneration_;
-    }
+    // Kept while the token's entry is current: a change of the code clears both.
+    if (start < tokenEnd_ && after <= tokenEnd_ && tokens_[start].stamp == tokenGeneration_)
+        tokens_[start].value = after;
     previous_ = pos;
     move_to(after);
 }

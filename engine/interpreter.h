@@ -148,9 +148,10 @@ private:
     struct TokenInfo {
         uint32_t stamp = 0;        // token generation when filled
         uint32_t next = 0;         // position of the following token (texts and markers skipped)
-        uint32_t value = 0;        // constant: its value; identifier: its interned name
-        uint32_t bracketStamp = 0;
-        uint32_t bracketEnd = 0;   // for an opening bracket: just after its match
+        // Constant: its value; identifier: its interned name; opening bracket: just after its
+        // match once a skip has found it, else 0. One field for the three keeps the cache, which
+        // holds an entry for every byte of the token area, at 12 bytes an entry.
+        uint32_t value = 0;
     };
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
     // The cursor never passes the block's end, where a sentinel end code lies.
