@@ -19,9 +19,11 @@
 
 #include "value.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vtx {
@@ -145,12 +147,72 @@ struct Param {
     uint32_t name = 0;          // position of the identifier token
 };
 
+// The nodes of one body, in chunks that grow with the body: a node never moves once made (the tree
+// links nodes by address), and a large body pays one allocation per chunk, not per few nodes as a
+// deque of these large nodes would, nor a deque's fixed chunk for a small one.
+template <class T>
+class NodeArena {
+public:
+    NodeArena() = default;
+    NodeArena(const NodeArena &) = delete;
+    NodeArena &operator=(const NodeArena &) = delete;
+    ~NodeArena() {
+        for (Chunk &c : chunks_)
+            for (size_t i = 0; i < c.used; ++i)
+                c.at(i)->~T();
+    }
+
+    T &emplace_back() {
+        if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
+            const size_t capacity = chunks_.empty() ? kFirst : std::min(chunks_.back().capacity * 2, kLargest);
+            chunks_.push_back(Chunk{std::unique_ptr<Storage[]>(new Storage[capacity]), capacity, 0});
+        }
+        Chunk &c = chunks_.back();
+        T *node = ::new (static_cast<void *>(c.at(c.used))) T();
+        ++c.used;
+        return *node;
+    }
+
+    // In the order made.
+    class iterator {
+    public:
+        iterator(const NodeArena *arena, size_t chunk, size_t index) : arena_(arena), chunk_(chunk), index_(index) {}
+        T &operator*() const { return *arena_->chunks_[chunk_].at(index_); }
+        iterator &operator++() {
+            if (++index_ == arena_->chunks_[chunk_].used) {
+                ++chunk_;
+                index_ = 0;
+            }
+            return *this;
+        }
+        bool operator==(const iterator &other) const { return chunk_ == other.chunk_ && index_ == other.index_; }
+
+    private:
+        const NodeArena *arena_;
+        size_t chunk_, index_;
+    };
+    iterator begin() const { return iterator(this, 0, 0); }
+    iterator end() const { return iterator(this, chunks_.size(), 0); }
+
+private:
+    static constexpr size_t kFirst = 8, kLargest = 256;
+    struct Storage {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    struct Chunk {
+        std::unique_ptr<Storage[]> storage;
+        size_t capacity, used;
+        T *at(size_t i) const { return std::launder(reinterpret_cast<T *>(storage[i].bytes)); }
+    };
+    std::vector<Chunk> chunks_;
+};
+
 struct Function {
     uint32_t generation = 0;
     std::vector<Param> params;
     Stmt *body = nullptr;
-    std::deque<Expr> exprs;
-    std::deque<Stmt> stmts;
+    NodeArena<Expr> exprs;
+    NodeArena<Stmt> stmts;
 };
 
 // The bodies decoded for one function definition. A body of an earlier generation may still be

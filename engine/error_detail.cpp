@@ -17,7 +17,7 @@ namespace vtx {
 namespace {
 
 // One host thread calls the engine (engine_state.h); the detail is library-wide like the line.
-VtxErrorDetail g_detail{0, 0, -1, 0, {}};
+VtxErrorDetail g_detail{0, 0, -1, 0, {}, 0};
 char g_subject[sizeof g_detail.token] = {};
 
 void set_token(char (&to)[sizeof g_detail.token], std::string_view text) {
@@ -54,8 +54,11 @@ void note_error_at(int32_t code, int64_t offset, int32_t flags, std::string_view
     g_detail.offset = !subject && offset >= 0 && offset <= INT32_MAX ? static_cast<int32_t>(offset) : -1;
     g_detail.flags = flags;
     set_token(g_detail.token, subject ? std::string_view(g_subject) : token);
+    g_detail.shortfall = 0;
     g_subject[0] = '\0';
 }
+
+void note_error_shortfall(uint32_t bytes) { g_detail.shortfall = static_cast<int32_t>(std::min<uint32_t>(bytes, INT32_MAX)); }
 
 void note_scanner_error(const Scanner &scanner, int32_t code) { note_error_at(code, scanner.token_start(), 0, {}); }
 

@@ -20,6 +20,8 @@ class TokenOrigins {
 public:
     void clear() { entries_.clear(); }
     void add(uint32_t streamPosition, uint32_t sourceOffset) { entries_.emplace_back(streamPosition, sourceOffset); }
+    // Gives back what the growth of the table left unused, once the stream is complete.
+    void compact() { entries_.shrink_to_fit(); }
     // The source offset of the token that starts at or last before `streamPosition`; -1 when none.
     int64_t find(uint32_t streamPosition) const;
 
@@ -36,5 +38,8 @@ void note_error_subject(std::string_view name);
 
 // Records a detail found at a stream position (used by Interpreter::note_error_detail).
 void note_error_at(int32_t code, int64_t offset, int32_t flags, std::string_view token);
+
+// Adds to the detail just recorded: a load ran out of room by `bytes` (Interpreter::load_shortfall).
+void note_error_shortfall(uint32_t bytes);
 
 } // namespace vtx

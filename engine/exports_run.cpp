@@ -92,8 +92,14 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
         } catch (const ScriptError &e) {
             instance->loaded = true;
             instance->debug_end();
-            note_scanner_error(scanner, e.code);
-            report_error(scanner.errorCallback(), e.code, scanner.source_line());
+            if (const auto &overflow = instance->stream_overflow()) {
+                note_error_at(e.code, overflow->sourceOffset, 0, {});
+                note_error_shortfall(instance->load_shortfall());
+                report_error(scanner.errorCallback(), e.code, overflow->line);
+            } else {
+                note_scanner_error(scanner, e.code);
+                report_error(scanner.errorCallback(), e.code, scanner.source_line());
+            }
             return take_error_reported() ? 10 : 0;
         } catch (...) {
             instance->loaded = true;
@@ -104,6 +110,10 @@ extern "C" VTX_API int32_t DLL_SI_Load(int32_t script, int32_t interpreter) {
         } catch (const ScriptError &e) {
             instance->loaded = true;
             instance->note_error_detail(e.code);
+            if (e.code == kErrSymbolsFull || e.code == kErrDataFull) {
+                instance->note_load_shortfall();
+                note_error_shortfall(instance->load_shortfall());
+            }
             report_error(instance->error_callback(), e.code, instance->error_line());
             instance->debug_error(e.code);
             instance->debug_end();

@@ -109,10 +109,12 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
     if (peek() != open)
         fail_missing();
     const uint32_t start = cursor_;
-    if (start < tokenEnd_ && tokens_[start].bracketStamp == tokenGeneration_) {
-        previous_ = tokens_[start].bracketEnd - 1;   // the closing bracket, as the walk below leaves it
-        move_to(tokens_[start].bracketEnd);
-        return;
+    if (start < tokenEnd_) {
+        if (const uint32_t bracketEnd = info(start).value) {
+            previous_ = bracketEnd - 1;   // the closing bracket, as the walk below leaves it
+            move_to(bracketEnd);
+            return;
+        }
     }
     // Byte walk: brackets inside string texts take part in the count, as the stream is raw bytes.
     int depth = 0;
@@ -131,10 +133,9 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
             break;
     }
     const uint32_t after = pos + 1;
-    if (start < tokenEnd_ && after <= tokenEnd_) {
-        tokens_[start].bracketEnd = after;
-        tokens_[start].bracketStamp = tokenGeneration_;
-    }
+    // Kept while the token's entry is current: a change of the code clears both.
+    if (start < tokenEnd_ && after <= tokenEnd_ && tokens_[start].stamp == tokenGeneration_)
+        tokens_[start].value = after;
     previous_ = pos;
     move_to(after);
 }
@@ -180,13 +181,24 @@ void Interpreter::begin_operation() {
     // deepest stretch between two tests, raising the error and the host's error callback. The
     // margin grows with the stack, since a host that gives a thread more stack may also use more
     // in its callbacks.
-    pthread_attr_t attr;
-    void *low = nullptr;
-    size_t stackSize = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        pthread_attr_getstack(&attr, &low, &stackSize);
-        pthread_attr_destroy(&attr);
+    // A thread's stack stays where it is, so it is described once per thread: for the main
+    // thread the C library reads the process's memory map, the largest cost of a short run.
+    struct StackSpan {
+        bool known = false;
+        void *low = nullptr;
+        size_t size = 0;
+    };
+    thread_local StackSpan stack;
+    if (!stack.known) {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &stack.low, &stack.size);
+            pthread_attr_destroy(&attr);
+        }
+        stack.known = true;
     }
+    void *const low = stack.low;
+    const size_t stackSize = stack.size;
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
     uintptr_t floor;

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +67,18 @@ public:
     // The work of the exports; each raises ScriptError (the caller reports it).
     void write_token_stream(Scanner &scanner);
     void load_program();
+
+    // A load that ran out of room (error 4 or 5): by how many bytes the block was short of what the
+    // load needs at least (loader.cpp, load_need.h); 0 when the fault lies elsewhere (a deep
+    // recursion in an initialiser). Call note_load_shortfall() when the error is raised.
+    void note_load_shortfall();
+    uint32_t load_shortfall() const { return loadShortfall_; }
+    // Where the token stream passed the end of the block, when it did: the error is marked there.
+    struct StreamOverflow {
+        uint32_t sourceOffset;
+        int32_t line;
+    };
+    const std::optional<StreamOverflow> &stream_overflow() const { return streamOverflow_; }
     void run_main();
     void run_end_hooks();
 
@@ -134,9 +148,10 @@ private:
     struct TokenInfo {
         uint32_t stamp = 0;        // token generation when filled
         uint32_t next = 0;         // position of the following token (texts and markers skipped)
-        uint32_t value = 0;        // constant: its value; identifier: its interned name
-        uint32_t bracketStamp = 0;
-        uint32_t bracketEnd = 0;   // for an opening bracket: just after its match
+        // Constant: its value; identifier: its interned name; opening bracket: just after its
+        // match once a skip has found it, else 0. One field for the three keeps the cache, which
+        // holds an entry for every byte of the token area, at 12 bytes an entry.
+        uint32_t value = 0;
     };
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
     // The cursor never passes the block's end, where a sentinel end code lies.
@@ -392,6 +407,9 @@ private:
 
     // Where each token of the stream came from in the script file, for error reports.
     TokenOrigins origins_;
+    std::optional<StreamOverflow> streamOverflow_;
+    uint32_t loadShortfall_ = 0;
+    void note_load_shortfall(std::span<const uint8_t> stream);
 
     // Run state.
     int16_t skipDepth_ = 0;

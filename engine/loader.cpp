@@ -5,50 +5,85 @@
 // declared with their sizes and initialisers evaluated on the spot. Nothing else is compiled.
 #include "intrinsic_table.h"
 #include "interpreter.h"
+#include "load_need.h"
 #include "scanner.h"
 #include "script_error.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vtx {
 
 void Interpreter::write_token_stream(Scanner &scanner) {
+    loadShortfall_ = 0;
+    streamOverflow_.reset();
     uint32_t pos = 0;
-    auto put = [&](uint8_t byte) {
-        // The stream may not pass the end of the block.
-        if (pos >= size_)
-            raise_error(kErrSymbolsFull);
-        block_[pos++] = byte;
+    // A stream that passes the end of the block stops the load with error 4, marked where it
+    // passed; the rest is read into `spill` only to tell the host by how much the block was short.
+    std::vector<uint8_t> spill;
+    auto put = [&](const uint8_t *bytes, size_t count) {
+        if (!streamOverflow_ && count <= size_ - pos) {
+            std::memcpy(block_.get() + pos, bytes, count);
+            pos += static_cast<uint32_t>(count);
+            return;
+        }
+        if (!streamOverflow_) {
+            streamOverflow_ = StreamOverflow{scanner.token_start(), scanner.source_line()};
+            spill.assign(block_.get(), block_.get() + pos);
+        }
+        spill.insert(spill.end(), bytes, bytes + count);
     };
     std::string word;
     origins_.clear();
     for (;;) {
         const uint32_t commentLinesBefore = scanner.comment_lines();
-        const uint8_t code = scanner.read_token(word);
-        origins_.add(pos, scanner.token_start());
-        put(code);
-        if (tok::has_text(code)) {
-            if (word.size() >= size_ - pos)
-                raise_error(kErrSymbolsFull);
-            std::memcpy(block_.get() + pos, word.data(), word.size());
-            pos += static_cast<uint32_t>(word.size());
-            put(0);
+        uint8_t code = tok::kEnd;
+        try {
+            code = scanner.read_token(word);
+        } catch (const ScriptError &) {
+            if (!streamOverflow_)
+                throw;
+            break;   // what follows the overflow only counts; the shortfall is then a lower bound
         }
+        if (!streamOverflow_)
+            origins_.add(pos, scanner.token_start());
+        put(&code, 1);
+        if (tok::has_text(code))
+            put(reinterpret_cast<const uint8_t *>(word.c_str()), word.size() + 1);
         // Every line feed swallowed by a comment during this token leaves its own marker.
         for (uint32_t n = scanner.comment_lines() - commentLinesBefore; n > 0; --n)
-            put(tok::kLine);
+            put(&tok::kLine, 1);
         if (code == tok::kEnd)
             break;
     }
     // Padding: 0xFF, 0, then zeros up to the first multiple of 4 at least two bytes further on.
     const uint32_t end = (pos + 2 + 3) & ~3u;
-    if (end > size_)
+    if (!streamOverflow_ && end > size_) {
+        streamOverflow_ = StreamOverflow{scanner.token_start(), scanner.source_line()};
+        spill.assign(block_.get(), block_.get() + pos);
+    }
+    if (streamOverflow_) {
+        note_load_shortfall(spill);
         raise_error(kErrSymbolsFull);
+    }
     block_[pos] = tok::kEnd;
     block_[pos + 1] = 0;
     tokenEnd_ = dataTop_ = end;
+    origins_.compact();
     tokens_.assign(tokenEnd_, TokenInfo{});
+}
+
+void Interpreter::note_load_shortfall(std::span<const uint8_t> stream) {
+    const uint64_t need = load_need(stream, static_cast<uint32_t>(intrinsics().size() + std::size(kModuleTable)),
+                                    dataTop_ > tokenEnd_ ? dataTop_ - tokenEnd_ : 0);
+    loadShortfall_ = need > size_ ? static_cast<uint32_t>(std::min<uint64_t>(need - size_, INT32_MAX)) : 0;
+}
+
+void Interpreter::note_load_shortfall() {
+    note_load_shortfall(std::span<const uint8_t>(block_.get(), tokenEnd_));
 }
 
 void Interpreter::load_program() {

@@ -36,7 +36,7 @@ void Scanner::attach(const std::vector<uint8_t> *source, VtxCallback errorCallba
 
 void Scanner::reset() { *this = Scanner(); }
 
-int Scanner::read_char() {
+int Scanner::read_char_slow() {
     if (current_ != -1) {
         int c = current_;
         lastAt_ = currentAt_;

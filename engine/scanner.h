@@ -23,8 +23,17 @@ public:
     void attach(const std::vector<uint8_t> *source, VtxCallback errorCallback);
     void reset();
 
-    // Characters.
-    int read_char();
+    // Characters. The common case, a character of the current window with none given back, is
+    // inline: the scanner reads every character of the source twice (measure, then load).
+    int read_char() {
+        if (current_ == -1 && windowPosition_ < windowLength_) {
+            lastAt_ = (blockNumber_ - 1) * kWindowSize + windowPosition_;
+            const int c = window_[windowPosition_++];
+            sourceLine_ += c == '\n';
+            return c;
+        }
+        return read_char_slow();
+    }
     void push_back(int c);
     int read_char_skipping_comments();
 
@@ -58,6 +67,7 @@ public:
     uint32_t token_start() const { return tokenStart_; }
 
 private:
+    int read_char_slow();
     int escape();
     WordKind read_char_literal(std::string &word);
     WordKind read_string(std::string &word);

@@ -205,7 +205,14 @@ std::string ErrorText(const ScriptError &error) {
         text += ": found the end of the script";
     else if (error.number == 16 && !error.subject.empty())
         text += ": found '" + error.subject + "'";
-    return text;
+    return text + ShortfallText(error);
+}
+
+std::string ShortfallText(const ScriptError &error) {
+    if (error.shortfall <= 0 || (error.number != 4 && error.number != 5))
+        return {};
+    return "; the script is too large for its measured memory size: the load needs at least " +
+           std::to_string(error.shortfall) + " more bytes";
 }
 
 std::string DescribeScriptError(const std::string &scriptName, const ScriptError &error) {
@@ -307,6 +314,7 @@ void EngineSession::reportError(int32_t number) {
         detail.token[sizeof detail.token - 1] = '\0';
         error.subject = detail.token;
         error.foundEnd = (detail.flags & VTX_DETAIL_AT_END) != 0;
+        error.shortfall = detail.shortfall;
         if (detail.offset >= 0)
             place(error, detail.offset, (detail.flags & VTX_DETAIL_AFTER_LINE) != 0);
     }

@@ -68,11 +68,17 @@ struct ScriptError {
     int32_t builtColumn = 0;
     std::string subject;     // error 6: the undeclared name; error 16: the token found instead
     bool foundEnd = false;   // error 16: the end of the script was found instead
+    int32_t shortfall = 0;   // error 4 or 5 of a load: the bytes the block lacked at least
 };
 
 // "error N: meaning" followed by the subject where there is one: ": 'name'" for error 6,
-// ": found 'x'" or ": found the end of the script" for error 16.
+// ": found 'x'" or ": found the end of the script" for error 16; for a load that ran out of room,
+// ShortfallText.
 std::string ErrorText(const ScriptError &error);
+
+// For a load that ran out of room (ScriptError::shortfall): "; the script is too large for its
+// measured memory size: the load needs at least N more bytes"; empty otherwise.
+std::string ShortfallText(const ScriptError &error);
 
 // "NAME:LINE:COLUMN: " + ErrorText (without the column when the error has no place).
 std::string DescribeScriptError(const std::string &scriptName, const ScriptError &error);

@@ -142,6 +142,10 @@ typedef struct VtxErrorDetail {
     int32_t flags;    /* VTX_DETAIL_AFTER_LINE, VTX_DETAIL_AT_END */
     char token[64];   /* error 6: the name that is not declared; error 16 (a required token
                        * missing): the token found instead; empty otherwise. Cut at 63 bytes. */
+    int32_t shortfall;/* error 4 or 5 raised by DLL_SI_Load because the block is too small for the
+                       * script (the measured memory size leaves out the token stream's line
+                       * markers): how many bytes more the load needs at least; global arrays
+                       * that the load had not reached are not counted. 0 otherwise. */
 } VtxErrorDetail;
 
 /* Error 16: the token found starts a later line than the token before it, so the required token

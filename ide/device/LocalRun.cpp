@@ -137,7 +137,7 @@ QString LocalRun::errorMessage(const QString &scriptName, const vtxhost::ScriptE
         .arg(scriptName)
         .arg(error.line)
         .arg(error.number)
-        .arg(QString::fromStdString(error.meaning));
+        .arg(QString::fromStdString(error.meaning + vtxhost::ShortfallText(error)));
 }
 
 // ---- build ----

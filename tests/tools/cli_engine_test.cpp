@@ -98,6 +98,23 @@ TEST(CliRun, ErrorsNameTheirSubjectAndMarkTheirPlace) {
     }
 }
 
+// A script whose line markers outgrow the room added to its measured size: the error says so, with
+// the bytes missing, at the line where the room ran out.
+TEST(CliRun, AScriptTooLargeForItsMeasuredSizeSaysByHowMuch) {
+    TempDir dir;
+    const std::string file = dir.write("long.scir", "main() { }\n" + std::string(23000, '\n'));
+    ProcessResult r = run_process(vtx_program(), {"run", file});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string expected = "error 4: the symbol area is full (too many symbols, or nesting too deep); the script is "
+                                 "too large for its measured memory size: the load needs at least ";
+    const size_t at = r.err.find(expected);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string rest = r.err.substr(at + expected.size());
+    EXPECT_GT(std::stoi(rest), 0) << r.err;
+    EXPECT_EQ(rest.substr(rest.find(' '), 12), " more bytes\n") << r.err;
+    EXPECT_EQ(r.err.rfind(file + ":22", 0), 0u) << r.err;   // at the line the stream ran out, 22xxx
+}
+
 TEST(CliRun, UsageAndFileErrorsExitTwoAndSayWhatIsWrong) {
     TempDir dir;
     EXPECT_EQ(run_process(vtx_program(), {"run"}).exitCode, 2);

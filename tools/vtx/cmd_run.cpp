@@ -12,10 +12,11 @@ namespace {
 const char kUsage[] =
     "Usage: vtx run [--release] [--disable A,B,C] [--built-lines] FILE\n"
     "\n"
-    "Measures, loads and runs the script FILE; its prtf output goes to standard output as it is\n"
-    "produced. FILE - reads the script from standard input. A .sc source is built first (Debug\n"
-    "keeps every debug statement class, --release drops them all, --disable drops the named\n"
-    "classes); when its folder cannot be written, the built file goes to a temporary folder.\n"
+    "Measures, loads and runs the script FILE; its prtf output goes to standard output, a line at\n"
+    "a time on a terminal and in blocks into a file or pipe. FILE - reads the script from standard\n"
+    "input. A .sc source is built first (Debug keeps every debug statement class, --release drops\n"
+    "them all, --disable drops the named classes); when its folder cannot be written, the built\n"
+    "file goes to a temporary folder.\n"
     "Ctrl-C stops the script (a second Ctrl-C ends the tool at once).\n"
     "\n"
     "A script error is reported on standard error as FILE:LINE:COLUMN: error N: meaning, at the\n"
@@ -46,10 +47,10 @@ int run(const std::vector<std::string> &argsIn) {
     if (script.engineFile.empty())
         return exitCode;
     vtxhost::EngineSession session(script.engineFile);
-    session.setOutputHandler([](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    });
+    // Standard output keeps the C library's buffering: a line at a time on a terminal, in blocks
+    // into a file or pipe, where a flush per prtf cost one system call per line. It is flushed when
+    // the run ends, stopped or failed, and before every message on standard error (flush_output).
+    session.setOutputHandler([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
     if (!session.prepare())
         return report_session_failure(script, session);
     struct sigaction action {}, previous {};

@@ -1,0 +1,5 @@
+/* Start-up: the smallest complete script. */
+main()
+{
+    prtf("Hello from VTX!\n");
+}
