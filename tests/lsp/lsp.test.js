@@ -61,7 +61,7 @@ async function session(body) {
     const opened = nextDiagnostics();
     connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
                                 { textDocument: { uri: URI, languageId: 'vtx', version: 1, text: SCRIPT } });
-    await body({ connection, init, opened: await opened, nextDiagnostics, exited });
+    await body({ connection, init, opened: await opened, nextDiagnostics, exited, published });
   } finally {
     connection.dispose();
     server.kill();
@@ -71,7 +71,7 @@ async function session(body) {
 const at = (line, character) => ({ textDocument: { uri: URI }, position: { line, character } });
 
 test('a misspelt name is published with its place, and an incremental change that mends it clears it', async () => {
-  await session(async ({ connection, opened, nextDiagnostics }) => {
+  await session(async ({ connection, opened, nextDiagnostics, published }) => {
     assert.strictEqual(opened.uri, URI);
     assert.strictEqual(opened.diagnostics.length, 1);
     const d = opened.diagnostics[0];
@@ -83,7 +83,9 @@ test('a misspelt name is published with its place, and an incremental change tha
       textDocument: { uri: URI, version: 2 },
       contentChanges: [{ range: { start: { line: 13, character: 5 }, end: { line: 13, character: 7 } }, text: 'ou' }],
     });
-    assert.deepStrictEqual((await mended).diagnostics, []);
+    const mendedNow = await mended;
+    assert.deepStrictEqual(mendedNow.diagnostics, []);
+    assert.strictEqual(mendedNow.version, 2);
 
     // A full change brings an error back.
     const broken = nextDiagnostics();
@@ -93,6 +95,22 @@ test('a misspelt name is published with its place, and an incremental change tha
     const again = await broken;
     assert.strictEqual(again.diagnostics.length, 1);
     assert.match(again.diagnostics[0].message, /'x'/);
+
+    // A burst of changes: whatever was published on the way, the last diagnostics are those of
+    // the last version.
+    const last = new Promise((resolve) => {
+      const seen = () => { const p = published[published.length - 1]; return p && p.version === 6 ? p : null; };
+      const timer = setInterval(() => { if (seen()) { clearInterval(timer); resolve(seen()); } }, 20);
+    });
+    for (const [version, line] of [[4, '    y = 1;'], [5, '    int z;'], [6, '    x = 2;']])
+      connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+        textDocument: { uri: URI, version },
+        contentChanges: [{ range: { start: { line: 2, character: 0 }, end: { line: 2, character: 10 } }, text: line }],
+      });
+    const final = await last;
+    assert.strictEqual(final.diagnostics.length, 1);
+    assert.match(final.diagnostics[0].message, /'x'/);
+    assert.deepStrictEqual(final.diagnostics[0].range.start, { line: 2, character: 4 });
   });
 });
 

@@ -2,7 +2,9 @@
 //
 // A thin translation of the script model (ScriptModel.h): each open document keeps its text and
 // the model of its last version; requests become model queries, the model's errors become
-// published diagnostics. Messages are handled in order on one thread.
+// published diagnostics. Messages are handled in order on one thread; the diagnostics of changed
+// documents are published once the messages that came in a burst are read, so that a fast typist's
+// changes cost one analysis, not one each.
 #include "LibraryFunctions.h"
 #include "ScriptModel.h"
 #include "command.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace vtxcli {
 namespace {
@@ -58,6 +61,7 @@ struct Refusal {
 
 struct Document {
     LspDocument text;
+    int version = 0;
     std::optional<ScriptModel> model;   // of the current text; made when first needed
 };
 
@@ -103,6 +107,13 @@ public:
 
     int exitCode() const { return exitCode_; }
 
+    // Publishes the diagnostics of the documents changed since the last call.
+    void publishChanged() {
+        for (const std::string &uri : changed_)
+            publish(uri);
+        changed_.clear();
+    }
+
 private:
     json initializeResult() const {
         json types = json::array(), modifiers = json::array();
@@ -133,8 +144,9 @@ private:
         if (method == "textDocument/didOpen") {
             const json &item = params.at("textDocument");
             const std::string uri = item.at("uri").get<std::string>();
-            documents_[uri] = Document{LspDocument(item.at("text").get<std::string>()), std::nullopt};
-            publish(uri);
+            documents_[uri] = Document{LspDocument(item.at("text").get<std::string>()), item.value("version", 0),
+                                       std::nullopt};
+            changed_.insert(uri);
         } else if (method == "textDocument/didChange") {
             const std::string uri = params.at("textDocument").at("uri").get<std::string>();
             const auto found = documents_.find(uri);
@@ -148,11 +160,13 @@ private:
                 else
                     found->second.text.setText(text);
             }
+            found->second.version = params["textDocument"].value("version", found->second.version);
             found->second.model.reset();
-            publish(uri);
+            changed_.insert(uri);
         } else if (method == "textDocument/didClose") {
             const std::string uri = params.at("textDocument").at("uri").get<std::string>();
             documents_.erase(uri);
+            changed_.erase(uri);
             // A closed document's errors leave the editor's list with it.
             stream_.write(json{{"jsonrpc", "2.0"},
                                {"method", "textDocument/publishDiagnostics"},
@@ -193,7 +207,7 @@ private:
         }
         stream_.write(json{{"jsonrpc", "2.0"},
                            {"method", "textDocument/publishDiagnostics"},
-                           {"params", {{"uri", uri}, {"diagnostics", list}}}}
+                           {"params", {{"uri", uri}, {"version", doc.version}, {"diagnostics", list}}}}
                           .dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
@@ -561,6 +575,7 @@ private:
 
     MessageStream &stream_;
     std::map<std::string, Document> documents_;
+    std::set<std::string> changed_;
     bool initialized_ = false;
     bool shutdown_ = false;
     int exitCode_ = 1;
@@ -585,10 +600,10 @@ int lsp(const std::vector<std::string> &args) {
     Server server(stream);
     while (const std::optional<std::string> content = stream.read()) {
         const json message = json::parse(*content, nullptr, false);
-        if (message.is_discarded() || !message.is_object())
-            continue;
-        if (!server.handle(message))
+        if (!message.is_discarded() && message.is_object() && !server.handle(message))
             break;
+        if (!stream.pending())
+            server.publishChanged();
     }
     close(protocol);
     return server.exitCode();
