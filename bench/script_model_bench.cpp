@@ -1,8 +1,9 @@
 // script_model_bench.cpp - the time the script model takes for a script of many lines, as an
 // editor pays it at every pause in typing: the whole analysis (the engine's check included) and
 // the walk alone (tokens, declarations, scopes and uses without the check). Prints
-//     lines analyse_ms walk_ms
-// as medians of the runs. Usage: script-model-bench [LINES] [RUNS]   (default 5000 lines, 11 runs)
+//     lines analyse_ms walk_ms analyse_cpu_ms walk_cpu_ms
+// as medians of the runs: wall time, and the thread's processor time, which a machine shared with
+// other work does not inflate. Usage: script-model-bench [LINES] [RUNS]   (default 5000 lines, 11 runs)
 #include "LinkedLibrary.h"
 #include "ScriptModel.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,22 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-template <typename Work> double milliseconds(Work work) {
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Times {
+    std::vector<double> wall, cpu;
+};
+
+template <typename Work> void measure(Times &times, Work work) {
+    const double cpu = cpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    times.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.cpu.push_back(cpuMilliseconds() - cpu);
 }
 
 } // namespace
@@ -62,22 +76,23 @@ int main(int argc, char **argv) {
     vtxhost::UseLinkedLibrary();
     DLL_SI_InitVTX(10, 10, 10, 10, 10);
     const std::string text = script(lines);
-    std::vector<double> whole, walk;
+    Times whole, walk;
     std::size_t errors = 0, symbols = 0;
     for (int r = 0; r < runs; ++r) {
-        whole.push_back(milliseconds([&] {
+        measure(whole, [&] {
             const vtxhost::ScriptModel model = vtxhost::ScriptModel::analyse(text);
             errors = model.diagnostics().size();
             symbols = model.symbols().size();
-        }));
+        });
         vtxhost::AnalyseOptions options;
         options.check = false;
-        walk.push_back(milliseconds([&] { vtxhost::ScriptModel::analyse(text, options); }));
+        measure(walk, [&] { vtxhost::ScriptModel::analyse(text, options); });
     }
     if (errors != 0 || symbols == 0) {
         std::fprintf(stderr, "the generated script gave %zu errors and %zu symbols\n", errors, symbols);
         return 1;
     }
-    std::printf("%d %.2f %.2f\n", lines, median(whole), median(walk));
+    std::printf("%d %.2f %.2f %.2f %.2f\n", lines, median(whole.wall), median(walk.wall), median(whole.cpu),
+                median(walk.cpu));
     return 0;
 }
