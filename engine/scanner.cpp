@@ -5,6 +5,7 @@
 #include "script_error.h"
 #include "tokens.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vtx {
@@ -35,6 +36,21 @@ void Scanner::attach(const std::vector<uint8_t> *source, VtxCallback errorCallba
 }
 
 void Scanner::reset() { *this = Scanner(); }
+
+void Scanner::seek(uint32_t offset) {
+    current_ = -1;
+    pushbackCount_ = 0;
+    windowLength_ = windowPosition_ = 0;
+    blockNumber_ = offset / kWindowSize;
+    if (!source_ || offset % kWindowSize == 0 || blockNumber_ >= blockCount_)
+        return;
+    ++blockNumber_;
+    const size_t from = static_cast<size_t>(blockNumber_ - 1) * kWindowSize;
+    const size_t n = std::min<size_t>(kWindowSize, source_->size() - from);
+    std::memcpy(window_, source_->data() + from, n);
+    windowLength_ = static_cast<uint32_t>(n);
+    windowPosition_ = offset % kWindowSize;
+}
 
 int Scanner::read_char_slow() {
     if (current_ != -1) {

@@ -65,6 +65,12 @@ public:
     // Byte offset in the source of the first character of the last word read (the source's size
     // for the end of the source), for error reports and the token origins of a load.
     uint32_t token_start() const { return tokenStart_; }
+    // Byte offset in the source of the character handed out last.
+    uint32_t last_offset() const { return lastAt_; }
+
+    // Goes on reading at `offset` (a reader that recovers from an error skips ahead); characters
+    // given back are forgotten.
+    void seek(uint32_t offset);
 
 private:
     int read_char_slow();

@@ -25,7 +25,7 @@ namespace vtxhost {
     X(VTX_CreateBuildScriptMap) X(VTX_ATCommandSendGetReply) X(VTX_ATChannelRead)                \
     X(VTX_DebugBegin) X(VTX_DebugEnd) X(VTX_DebugSetBreakpoint) X(VTX_DebugPause) X(VTX_DebugGetFrameCount) \
     X(VTX_DebugGetFrame) X(VTX_DebugGetVariableCount) X(VTX_DebugGetVariable) X(VTX_DebugReadMemory)   \
-    X(VTX_DebugEvaluate)
+    X(VTX_DebugEvaluate) X(VTX_ScanSource)
 
 struct LibraryBinding {
 #define VTX_BINDING_MEMBER(name) decltype(&::name) name = nullptr;

@@ -194,6 +194,31 @@ typedef struct VtxBuildMap {
 VTX_API int32_t VTX_CreateBuildScriptMap(const char *text, int32_t length, const char *fileName, int32_t keepA,
                                          int32_t keepB, int32_t keepC, VtxBuildMap *map);
 
+/* One token of a script's text as the engine's scanner reads it (VTX_ScanSource). */
+typedef struct VtxSourceToken {
+    int32_t code;     /* the token code of the token stream ('I' identifier, 'C' constant, 'S' string,
+                       * the keyword and operator codes); VTX_TOKEN_DEBUG_MARK for the "A_(" that
+                       * opens a debug statement and the ")" that closes it; 0 for a word the
+                       * scanner refused, with its script error in `error` */
+    int32_t error;
+    int32_t offset;   /* byte offset in the text of the token's first byte */
+    int32_t length;   /* bytes of the text from its first to its last byte */
+} VtxSourceToken;
+
+#define VTX_TOKEN_DEBUG_MARK 1
+
+/* Reads a script's text (an editor's, not yet built) into its tokens, as the build and the load
+ * would: the build's filter first (every debug statement's content kept), then the scanner. Line
+ * markers and the end are left out. A word the scanner refuses becomes a token with code 0 and the
+ * reading goes on after it (after the line it starts on, for a literal the scanner could not end),
+ * so a text with errors still gives the tokens around them. Up to `capacity` tokens are written,
+ * in text order; *count receives the number of tokens (there are never more than the text has
+ * bytes). Returns 0, or 20 for a null count, a negative length or capacity, a null text with a
+ * length above 0 or a null array with a capacity above 0. Keeps no state and touches no handle:
+ * safe on any thread, also while a script runs. */
+VTX_API int32_t VTX_ScanSource(const char *text, int32_t length, VtxSourceToken *tokens, int32_t capacity,
+                               int32_t *count);
+
 /* Receives the library's diagnostic lines: serial set-up, download and build messages such as
  * "\nDownload timed out on block 3\n". Each call carries one line as the text that would otherwise
  * have been written to standard output (it may begin with a line feed and ends with one). It is

@@ -59,6 +59,7 @@ private:
                 return true;
             } else if (is_debug_class(c) && lineStart_ && c1 == '_' && c2 == '(') {
                 debugClass_ = c;
+                note_debug_mark();
                 depth_ = 0;
                 decisionPending_ = true;
                 state_ = State::debug;
@@ -107,6 +108,7 @@ private:
             --depth_;
             if (depth_ == 0) {
                 // The statement's own closing parenthesis is never written.
+                note_debug_mark();
                 state_ = State::normal;
                 keep_ = false;
             } else {
@@ -140,6 +142,11 @@ private:
         case State::comment: return false;
         }
         return false;
+    }
+
+    void note_debug_mark() {
+        if (lines_ && lines_->debugMarks)
+            lines_->debugMarks->push_back(input_);
     }
 
     void note_dropped() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vtx::build {
 
@@ -25,7 +26,9 @@ struct KeepClasses {
 // With `origins`, which must have room for every output byte, origins[i] receives the offset in
 // the input of output byte i. With `dropped`, the source lines where script text (outside comments
 // and removed debug statements) lost bytes from 0x80 up are listed, each once, in order; at most
-// `droppedCapacity` are written, `droppedCount` counts them all.
+// `droppedCapacity` are written, `droppedCount` counts them all. With `debugMarks`, the input
+// offsets of what a debug statement adds around its content are appended in order: the first byte
+// of its "X_(" and its closing ")" (none when the text ends inside the statement).
 struct LineMap {
     int32_t *entries = nullptr;
     std::size_t capacity = 0;
@@ -34,6 +37,7 @@ struct LineMap {
     int32_t *dropped = nullptr;
     std::size_t droppedCapacity = 0;
     std::size_t droppedCount = 0;
+    std::vector<std::size_t> *debugMarks = nullptr;
 };
 
 // Filters length bytes of text into out, which must have room for length bytes (the output is
