@@ -1,5 +1,6 @@
 // The command-line tool's engine commands, run as a program.
 #include "process.h"
+#include "terminal_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -164,16 +165,16 @@ TEST(CliRun, HelpForTheToolAndEachCommand) {
     }
 }
 
+// Ctrl-C typed at the terminal once the script has started, whatever the time it took to get there.
 TEST(CliRun, CtrlCStopsARunningScript) {
     TempDir dir;
     const std::string file = dir.write("loop.scir", "main() {\n prtf(\"started\\n\");\n while (1) ;\n}\n");
-    ProcessOptions options;
-    options.interruptAfterMs = 500;
-    options.timeoutMs = 20000;
-    ProcessResult r = run_process(vtx_program(), {"run", file}, options);
-    EXPECT_EQ(r.exitCode, 130);
-    EXPECT_EQ(r.out, "started\n");
-    EXPECT_NE(r.err.find("error 25: the script was stopped"), std::string::npos) << r.err;
+    TerminalProcess run(vtx_program(), {"run", file});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for("started")) << run.output();
+    run.type("\x03");
+    EXPECT_EQ(run.wait_exit(), 130) << run.output();
+    EXPECT_NE(run.output().find("error 25: the script was stopped"), std::string::npos) << run.output();
 }
 
 TEST(CliTokens, ListsOneTokenPerLineWithLineNumbers) {
