@@ -1,7 +1,7 @@
-local n = 60
+local n = 30
 local a, b, c = {}, {}, {}
 for i = 0, n * n - 1 do a[i] = (i * 7 + 1) % 100; b[i] = (i * 13 + 5) % 100 end
-for round = 1, 16 do
+for round = 1, 40 do
   for i = 0, n - 1 do
     for j = 0, n - 1 do
       local s = 0
@@ -12,4 +12,4 @@ for round = 1, 16 do
 end
 local sum = 0
 for i = 0, n * n - 1 do sum = (sum * 31 + c[i]) % 1000003 end
-if sum ~= 316547 then error("FAIL matrix " .. sum) end
+if sum ~= 703685 then error("FAIL matrix " .. sum) end
