@@ -733,7 +733,8 @@ struct Nodes {
         in.breakFlag_ = false;
     }
 
-    template <class Test = AnyTest, class Step = AnyStep>
+    // ExprBody: the body is an expression statement, run without its statement function.
+    template <class Test = AnyTest, class Step = AnyStep, bool ExprBody = false>
     static void for_loop(In &in, const Stmt &s) {
         if (s.init) {
             const Expr &e = *s.init;
@@ -755,7 +756,10 @@ struct Nodes {
                 if (condition == 0)
                     break;
             }
-            body.exec(in, body);
+            if constexpr (ExprBody)
+                expression(in, body);
+            else
+                body.exec(in, body);
             if (body.mayDeopt && in.deopt_)
                 return Run::for_body(in, s);
             if (body.mayStop && (in.breakFlag_ || in.returnFlag_))
@@ -926,16 +930,18 @@ struct Nodes {
             store32(p, Add ? wrap_add(load32(p), r) : wrap_sub(load32(p), r));
         }
     };
-    template <class Step>
+    template <class Step, bool ExprBody>
     struct ForStepping {
         template <class Test>
         struct With {
-            static void run(In &in, const Stmt &s) { for_loop<Test, Step>(in, s); }
+            static void run(In &in, const Stmt &s) { for_loop<Test, Step, ExprBody>(in, s); }
         };
     };
     template <class Step>
     static ExecFn for_with(const Stmt &s) {
-        return with_test<ForStepping<Step>::template With>(s.e);
+        if (s.body->kind == Statement::Expression)
+            return with_test<ForStepping<Step, true>::template With>(s.e);
+        return with_test<ForStepping<Step, false>::template With>(s.e);
     }
     static ExecFn for_fn(const Stmt &s) {
         const Expr *e = s.step;
