@@ -108,6 +108,7 @@ int32_t Interpreter::call_intrinsic(const Callee &callee, int32_t argc, uint32_t
     }
     returnValue_ = result;
     dataTop_ = argsAt;
+    pollArmed_ = true;   // the host's callbacks may have asked for a stop
     EngineState &e = engine();
     if (e.intrinsicFailure) {
         e.intrinsicFailure = false;

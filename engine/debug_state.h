@@ -52,6 +52,16 @@ struct DebugState {
     bool breakpoint_at(int32_t line) const {
         return line >= 0 && static_cast<std::size_t>(line) < breakpoints.size() && breakpoints[static_cast<std::size_t>(line)];
     }
+    // Why a statement starting a new line stops the run, or 0.
+    int32_t new_line_reason(int32_t line) const {
+        if (breakpoint_at(line))
+            return VTX_DEBUG_BREAKPOINT;
+        const std::size_t depth = frames.size();
+        if (action == VTX_DEBUG_STEP_INTO || (action == VTX_DEBUG_STEP_OVER && depth <= stepDepth) ||
+            (action == VTX_DEBUG_STEP_OUT && depth < stepDepth))
+            return VTX_DEBUG_STEP;
+        return 0;
+    }
 };
 
 } // namespace vtx

@@ -1,11 +1,11 @@
 // debugger.cpp - where a debug session stops a run: statement starts, and the script error that
 // ends an operation.
 //
-// The stop test runs at every statement the token interpreter executes (a session runs script
-// functions from the tokens, see decoded()). A "new line" is a statement on another line than the
-// frame's last one, or the same line entered again by a loop: stepping and breakpoints act only
-// there, so a line with several statements, or a call returning into the middle of a line, does
-// not stop twice.
+// The stop test runs at every statement: the token interpreter's, and a decoded body's, which
+// hands the statement over to the token interpreter when it would stop there. A "new line" is a
+// statement on another line than the frame's last one, or the same line entered again by a loop:
+// stepping and breakpoints act only there, so a line with several statements, or a call
+// returning into the middle of a line, does not stop twice.
 #include "engine_state.h"
 #include "interpreter.h"
 #include "script_error.h"
@@ -34,6 +34,7 @@ private:
 
 void Interpreter::debug_begin(VtxDebugHook hook, void *context, int32_t handle) {
     debug_ = std::make_unique<DebugState>();
+    ++codeGeneration_;   // decoded bodies get the statement functions that test for stops
     engine().pauseRequest = false;
     debug_->hook = hook;
     debug_->context = context;
@@ -69,18 +70,29 @@ void Interpreter::debug_statement() {
     f.position = pos;
     f.line = line;
     int32_t reason = 0;
-    if (std::atomic<bool> &pause = engine().pauseRequest; pause.load(std::memory_order_relaxed) && pause.exchange(false)) {
+    if (std::atomic<bool> &pause = engine().pauseRequest; pause.load(std::memory_order_relaxed) && pause.exchange(false))
         reason = VTX_DEBUG_PAUSE;
-    } else if (newLine) {
-        const size_t depth = d.frames.size();
-        if (d.breakpoint_at(line))
-            reason = VTX_DEBUG_BREAKPOINT;
-        else if (d.action == VTX_DEBUG_STEP_INTO || (d.action == VTX_DEBUG_STEP_OVER && depth <= d.stepDepth) ||
-                 (d.action == VTX_DEBUG_STEP_OUT && depth < d.stepDepth))
-            reason = VTX_DEBUG_STEP;
-    }
+    else if (newLine)
+        reason = d.new_line_reason(line);
     if (reason)
         debug_stop(reason, line);
+}
+
+// The test of a decoded body's statement: true when debug_statement would stop there, and the
+// statement is then run from the tokens; otherwise the frame's line is noted as it would.
+bool Interpreter::debug_stops_at(uint32_t pos) {
+    DebugState &d = *debug_;
+    if (d.frames.empty())
+        return false;
+    if (engine().pauseRequest.load(std::memory_order_relaxed))
+        return true;
+    DebugFrame &f = d.frames.back();
+    const int32_t line = debug_line(pos);
+    if ((line != f.line || pos <= f.position) && d.new_line_reason(line) != 0)
+        return true;
+    f.position = pos;
+    f.line = line;
+    return false;
 }
 
 void Interpreter::debug_stop(int32_t reason, int32_t line) {
@@ -91,6 +103,7 @@ void Interpreter::debug_stop(int32_t reason, int32_t line) {
         StoppedScope stopped(d, line);
         action = d.hook(d.context, d.handle, &event);
     }
+    pollArmed_ = true;
     // The host may have destroyed the instance from the hook: the run ends as a stop would.
     if (action == VTX_DEBUG_STOP || destroyed.load(std::memory_order_relaxed))
         stopped();

@@ -209,7 +209,11 @@ private:
 
 struct Function {
     uint32_t generation = 0;
+    uint32_t definition = 0;    // position of the definition's '('
     std::vector<Param> params;
+    // The parameters' symbol records as a call enters them, lowest first, value fields 0: a call
+    // copies them as one block and fills in the values.
+    std::vector<uint8_t> frameImage;
     Stmt *body = nullptr;
     NodeArena<Expr> exprs;
     NodeArena<Stmt> stmts;
@@ -221,6 +225,7 @@ struct FunctionSlot {
     uint32_t definition = 0;    // position of the '(' after the function's name
     uint32_t generation = 0;    // code generation of the last decoding attempt
     uint32_t attempts = 0;
+    bool debugging = false;     // the last attempt was made for a debug session
     std::unique_ptr<Function> current;   // null when the last attempt was refused
     std::vector<std::unique_ptr<Function>> retired;
 };

@@ -12,6 +12,7 @@
 #include "script_error.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vtx {
 
@@ -555,7 +556,7 @@ struct Nodes {
             f = slot.generation == in.codeGeneration_ ? slot.current.get() : in.decoded(slot.definition);
         }
         if (f && f->params.size() == argc) {
-            in.poll_at(e.close);
+            in.poll_now(e.close);
             result = in.run_decoded(*f, argsAt, e.close);
         } else {
             in.cursor_ = e.close;
@@ -631,6 +632,20 @@ struct Nodes {
         }
         release_block(in, mark);
     }
+    // A block without declarations: its statements leave the data and symbol tops as they found
+    // them (calls and inner blocks release their own), so there is nothing to release.
+    static void plain_block(In &in, const Stmt &s) {
+        const uint32_t dataTop = in.dataTop_, symbolTop = in.symbolTop_;
+        if (in.breakFlag_ || in.returnFlag_)
+            return;
+        for (const Stmt *c : s.list) {
+            c->exec(in, *c);
+            if (c->mayDeopt && in.deopt_)
+                return in.block_rest(In::BlockMark{s.open, dataTop, symbolTop});
+            if (c->mayStop && (in.breakFlag_ || in.returnFlag_))
+                break;
+        }
+    }
     static void release_block(In &in, const In::BlockMark &mark) {
         release(in, mark.symbolTop);
         in.dataTop_ = mark.dataTop;
@@ -642,9 +657,31 @@ struct Nodes {
             in.index_.released(top);
     }
 
+    // ---- conditions and steps of loops and ifs ----
+    // Any condition: its node's function.
+    struct AnyTest {
+        static int32_t get(In &in, const Expr &c) { return c.value(in, c); }
+    };
+    // A comparison of a 4-byte local with a constant or another local, read in place.
+    template <class Op, class R>
+    struct CompareLocal {
+        static int32_t get(In &in, const Expr &c) { return Op::apply(in, c, load32(in.frame_ - c.a->k), R::get(in, *c.b)); }
+    };
+    struct AnyStep {
+        static void run(In &in, const Expr &e) { e.value(in, e); }
+    };
+    // ++ or -- of a 4-byte local whose value is not used.
+    struct LocalStep {
+        static void run(In &in, const Expr &e) {
+            uint8_t *p = in.frame_ - e.a->k;
+            store32(p, wrap_add(load32(p), e.scale));
+        }
+    };
+
+    template <class Test = AnyTest>
     static void if_else(In &in, const Stmt &s) {
         const Expr &c = *s.e;
-        const int32_t condition = c.value(in, c);
+        const int32_t condition = Test::get(in, c);
         if (c.mayDeopt && in.deopt_)
             return Run::if_condition(in);
         in.poll_at(c.end);
@@ -666,13 +703,14 @@ struct Nodes {
         }
     }
 
+    template <class Test = AnyTest>
     static void while_loop(In &in, const Stmt &s) {
         const Expr &c = *s.e;
         const Stmt &body = *s.body;
         in.breakFlag_ = false;
         in.poll_at(s.open);
         for (;;) {
-            const int32_t condition = c.value(in, c);
+            const int32_t condition = Test::get(in, c);
             if (c.mayDeopt && in.deopt_)
                 return Run::while_condition(in, s);
             in.poll_at(c.end);
@@ -690,11 +728,13 @@ struct Nodes {
             }
             if (body.mayStop && (in.breakFlag_ || in.returnFlag_))
                 break;
-            in.poll_at(body.end);
+            in.poll_now(body.end);
         }
         in.breakFlag_ = false;
     }
 
+    // ExprBody: the body is an expression statement, run without its statement function.
+    template <class Test = AnyTest, class Step = AnyStep, bool ExprBody = false>
     static void for_loop(In &in, const Stmt &s) {
         if (s.init) {
             const Expr &e = *s.init;
@@ -706,24 +746,27 @@ struct Nodes {
         const Stmt &body = *s.body;
         in.breakFlag_ = false;
         for (;;) {
-            in.poll_at(s.bodyAt);
+            in.poll_now(s.bodyAt);
             if (s.e) {
                 const Expr &c = *s.e;
-                const int32_t condition = c.value(in, c);
+                const int32_t condition = Test::get(in, c);
                 if (c.mayDeopt && in.deopt_)
                     return Run::for_condition(in, s);
                 in.poll_at(c.end);
                 if (condition == 0)
                     break;
             }
-            body.exec(in, body);
+            if constexpr (ExprBody)
+                expression(in, body);
+            else
+                body.exec(in, body);
             if (body.mayDeopt && in.deopt_)
                 return Run::for_body(in, s);
             if (body.mayStop && (in.breakFlag_ || in.returnFlag_))
                 break;
             if (s.step) {
                 const Expr &e = *s.step;
-                e.value(in, e);
+                Step::run(in, e);
                 if (e.mayDeopt && in.deopt_)
                     return Run::for_step(in, s);
                 in.poll_at(e.end);
@@ -796,6 +839,8 @@ struct Nodes {
         uint8_t *r = in.block_.get() + rec;
         store32(r + record::kValue, static_cast<int32_t>(in.base_ + storage));
         r[record::kLevel] = static_cast<uint8_t>(item.level + 1);
+        if (in.debug_) [[unlikely]]
+            in.debug_->arrays[rec] = DebugArray{static_cast<int32_t>(in.base_ + storage), static_cast<uint8_t>(item.level + 1), count};
         const bool byteElements = element == 1;
         switch (item.init) {
         case Declarator::Init::None:
@@ -840,6 +885,94 @@ struct Nodes {
         }
         }
         return true;
+    }
+
+    // Under a debug session every statement but the body first asks whether the run stops there.
+    static constexpr ExecFn kStatements[] = {&empty, &expression, &block, &if_else<>, &while_loop<>, &for_loop<>,
+                                             &break_loop, &return_value};
+
+    // The statement functions for the commonest shapes: a condition comparing a local, a step of
+    // a local.
+    static bool is_local4(const Expr &e) { return e.node == Node::Local && e.width == 4; }
+    template <template <class> class Stmt_>
+    static ExecFn with_test(const Expr *c) {
+        if (!c || c->node != Node::Binary || c->difference || !is_local4(*c->a) ||
+            (c->b->node != Node::Constant && !is_local4(*c->b)))
+            return nullptr;
+        const bool constant = c->b->node == Node::Constant;
+        auto pick = [&]<class Op>() -> ExecFn {
+            return constant ? &Stmt_<CompareLocal<Op, FromConst>>::run : &Stmt_<CompareLocal<Op, FromLocal>>::run;
+        };
+        switch (c->token) {
+        case '<': return pick.template operator()<Less>();
+        case '>': return pick.template operator()<Greater>();
+        case tok::kLessEqual: return pick.template operator()<LessEqual>();
+        case tok::kGreaterEqual: return pick.template operator()<GreaterEqual>();
+        case tok::kEqual: return pick.template operator()<Equal>();
+        case tok::kNotEqual: return pick.template operator()<NotEqual>();
+        default: return nullptr;
+        }
+    }
+    template <class Test>
+    struct IfWith {
+        static void run(In &in, const Stmt &s) { if_else<Test>(in, s); }
+    };
+    template <class Test>
+    struct WhileWith {
+        static void run(In &in, const Stmt &s) { while_loop<Test>(in, s); }
+    };
+    // += or -= of a constant or a 4-byte local into a 4-byte local whose value is not used.
+    template <bool Add, class R>
+    struct LocalAddStep {
+        static void run(In &in, const Expr &e) {
+            const int32_t r = R::get(in, *e.b);
+            uint8_t *p = in.frame_ - e.a->k;
+            store32(p, Add ? wrap_add(load32(p), r) : wrap_sub(load32(p), r));
+        }
+    };
+    template <class Step, bool ExprBody>
+    struct ForStepping {
+        template <class Test>
+        struct With {
+            static void run(In &in, const Stmt &s) { for_loop<Test, Step, ExprBody>(in, s); }
+        };
+    };
+    template <class Step>
+    static ExecFn for_with(const Stmt &s) {
+        if (s.body->kind == Statement::Expression)
+            return with_test<ForStepping<Step, true>::template With>(s.e);
+        return with_test<ForStepping<Step, false>::template With>(s.e);
+    }
+    static ExecFn for_fn(const Stmt &s) {
+        const Expr *e = s.step;
+        if (!s.e || !e || !is_local4(*e->a))
+            return nullptr;
+        if (e->node == Node::PreStep || e->node == Node::PostStep)
+            return for_with<LocalStep>(s);
+        if (e->node != Node::Assign || (e->token != tok::kAddAssign && e->token != tok::kSubAssign))
+            return nullptr;
+        const bool add = e->token == tok::kAddAssign;
+        if (e->b->node == Node::Constant)
+            return add ? for_with<LocalAddStep<true, FromConst>>(s) : for_with<LocalAddStep<false, FromConst>>(s);
+        if (is_local4(*e->b))
+            return add ? for_with<LocalAddStep<true, FromLocal>>(s) : for_with<LocalAddStep<false, FromLocal>>(s);
+        return nullptr;
+    }
+    static ExecFn statement_fn(const Stmt &s) {
+        ExecFn fn = nullptr;
+        switch (s.kind) {
+        case Statement::If: fn = with_test<IfWith>(s.e); break;
+        case Statement::While: fn = with_test<WhileWith>(s.e); break;
+        case Statement::For: fn = for_fn(s); break;
+        case Statement::Block: fn = s.declarations.empty() ? &plain_block : nullptr; break;
+        default: break;
+        }
+        return fn ? fn : kStatements[static_cast<size_t>(s.kind)];
+    }
+    static void debugged(In &in, const Stmt &s) {
+        if (in.debug_stops_at(s.start)) [[unlikely]]
+            return Run::statement(in, s);
+        kStatements[static_cast<size_t>(s.kind)](in, s);
     }
 };
 
@@ -904,7 +1037,7 @@ uint32_t Run::address(In &in, const Expr &e) {
     }
 }
 
-void Run::choose(Function &f, bool handover) {
+void Run::choose(Function &f, bool handover, bool debugging) {
     using N = Nodes;
     for (Expr &e : f.exprs) {
         switch (e.node) {
@@ -953,16 +1086,24 @@ void Run::choose(Function &f, bool handover) {
         }
     }
     for (Stmt &s : f.stmts) {
-        switch (s.kind) {
-        case Statement::Empty: s.exec = &N::empty; break;
-        case Statement::Expression: s.exec = &N::expression; break;
-        case Statement::Block: s.exec = &N::block; break;
-        case Statement::If: s.exec = &N::if_else; break;
-        case Statement::While: s.exec = &N::while_loop; break;
-        case Statement::For: s.exec = &N::for_loop; break;
-        case Statement::Break: s.exec = &N::break_loop; break;
-        case Statement::Return: s.exec = &N::return_value; break;
+        s.exec = N::statement_fn(s);
+        // The function's body is no statement of its own: the call enters it.
+        if (debugging && &s != f.body) {
+            s.exec = &N::debugged;
+            s.mayDeopt = true;
         }
+    }
+}
+
+void Run::frame_image(In &in, Function &f) {
+    const size_t n = f.params.size();
+    f.frameImage.assign(n * record::kSize, 0);
+    for (size_t j = 0; j < n; ++j) {
+        const Param &p = f.params[j];
+        uint8_t *r = f.frameImage.data() + (n - 1 - j) * record::kSize;
+        store32(r + record::kName, static_cast<int32_t>(in.base_ + p.name + 1));
+        r[record::kType] = p.type;
+        r[record::kLevel] = p.level;
     }
 }
 
@@ -972,9 +1113,25 @@ int32_t Interpreter::run_decoded(const decoded::Function &f, uint32_t argsAt, ui
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackFloor_)
         raise_at(kErrSymbolsFull, f.body->start);
     const uint32_t frame = symbolTop_;
-    for (size_t j = 0; j < f.params.size(); ++j) {
-        const decoded::Param &p = f.params[j];
-        Nodes::add_record(*this, p.name, p.type, p.level, cell(argsAt + 4 * static_cast<uint32_t>(j)));
+    const size_t n = f.params.size();
+    const uint32_t bytes = static_cast<uint32_t>(f.frameImage.size());
+    if (n != 0 && symbolTop_ >= dataTop_ + static_cast<uint64_t>(bytes)) {
+        // Room for every record: they are entered as one block.
+        uint8_t *const block = block_.get();
+        const uint8_t *image = f.frameImage.data() + bytes;
+        for (size_t j = 0; j < n; ++j) {
+            uint8_t *r = block + frame - (j + 1) * record::kSize;
+            image -= record::kSize;
+            std::memcpy(r, image, record::kSize);
+            std::memcpy(r + record::kValue, block + argsAt + 4 * j, 4);
+        }
+        symbolTop_ = frame - bytes;
+    } else {
+        // No parameters, or the records that fit and then the error at the first that does not.
+        for (size_t j = 0; j < n; ++j) {
+            const decoded::Param &p = f.params[j];
+            Nodes::add_record(*this, p.name, p.type, p.level, cell(argsAt + 4 * static_cast<uint32_t>(j)));
+        }
     }
     dataTop_ = argsAt;
     const uint32_t callerScope = scope_;
@@ -983,7 +1140,12 @@ int32_t Interpreter::run_decoded(const decoded::Function &f, uint32_t argsAt, ui
     scope_ = frame;
     frame_ = block_.get() + frame;
     deopt_ = false;
+    if (debug_) [[unlikely]]
+        debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(f.params.size())});
     f.body->exec(*this, *f.body);
+    // A frame ended by a script error stays on the debugger's stack, as the token interpreter's.
+    if (debug_) [[unlikely]]
+        debug_->frames.pop_back();
     scope_ = callerScope;
     frame_ = callerFrame;
     Nodes::release(*this, frame);

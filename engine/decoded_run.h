@@ -20,8 +20,9 @@ struct Run {
     using Stmt = decoded::Stmt;
 
     // ---- node functions (decoded_run.cpp) ----
-    static void choose(decoded::Function &f, bool handover);
+    static void choose(decoded::Function &f, bool handover, bool debugging);
     static uint32_t address(In &in, const Expr &e);
+    static void frame_image(In &in, decoded::Function &f);
     static void skip(In &in, const Stmt &s) {
         for (uint32_t pos : s.skipPolls)
             in.poll_at(pos);
@@ -48,6 +49,9 @@ struct Run {
     static int32_t call_argument(In &in, const Expr &e, int32_t target, uint32_t argsAt, size_t k, uint32_t cellAt);
     static int32_t call_done(In &in, const Expr &e, int32_t result);
 
+    // A debug session stops at this statement: it runs from the tokens, and so does the rest of
+    // its frame.
+    static void statement(In &in, const Stmt &s);
     static void expression_statement(In &in);
     static void return_statement(In &in);
     static void if_condition(In &in);

@@ -40,6 +40,7 @@ public:
     std::unique_ptr<Function> function(uint32_t definition) {
         f_ = std::make_unique<Function>();
         f_->generation = in_.codeGeneration_;
+        f_->definition = definition;
         const uint32_t epoch = in_.names_.epoch();
         try {
             pos_ = in_.skip_markers(definition);
@@ -775,24 +776,30 @@ private:
 // definition of the load, and not when the decoder refused the body.
 decoded::Function *Interpreter::decoded(uint32_t definition) {
     EngineState &e = engine();
-    if (e.executionMode == ExecutionMode::Tokens || debug_ || !loaded || indexDisabled_ || memory::current().owner != this)
+    if (e.executionMode == ExecutionMode::Tokens || !loaded || indexDisabled_ || memory::current().owner != this)
         return nullptr;
     const auto found = functions_.find(definition);
     if (found == functions_.end())
         return nullptr;
     FunctionSlot &slot = *found->second;
-    if (slot.generation != codeGeneration_) {
+    const bool debugging = debug_ != nullptr;
+    if (slot.generation != codeGeneration_ || slot.debugging != debugging) {
         // Decoded again after every change of the code, a bounded number of times: a script
-        // that keeps rewriting itself runs from the tokens.
+        // that keeps rewriting itself runs from the tokens. A debug session starting or ending
+        // needs other statement functions, and is no change of the code.
         constexpr uint32_t kMaxAttempts = 16;
         if (slot.current)
             slot.retired.push_back(std::move(slot.current));
+        const bool sessionChanged = slot.debugging != debugging;
         slot.generation = codeGeneration_;
+        slot.debugging = debugging;
         if (slot.attempts < kMaxAttempts) {
-            ++slot.attempts;
+            if (!sessionChanged)
+                ++slot.attempts;
             slot.current = Decoder(*this).function(definition);
             if (slot.current) {
-                Run::choose(*slot.current, e.executionMode == ExecutionMode::Handover);
+                Run::choose(*slot.current, e.executionMode == ExecutionMode::Handover, debugging);
+                Run::frame_image(*this, *slot.current);
                 ++e.decodingCounts.bodies;
             }
         }

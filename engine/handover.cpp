@@ -34,6 +34,12 @@ void Run::origin(In &in, uint32_t pos, uint32_t last) {
     in.index_.invalidate();
 }
 
+void Run::statement(In &in, const Stmt &s) {
+    origin(in, s.start, s.start);
+    in.statement();
+    in.deopt_ = true;
+}
+
 int32_t Run::binary_left(In &in, const Expr &e) {
     Value v = in.pending_;
     // A left operand that starts the precedence loop leaves the whole loop to do; a left operand

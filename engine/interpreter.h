@@ -129,7 +129,11 @@ public:
     // ---- debugging (debugger.cpp, debug_queries.cpp) ----
     DebugState *debug_state() { return debug_.get(); }
     void debug_begin(VtxDebugHook hook, void *context, int32_t handle);
-    void debug_end() { debug_.reset(); }
+    // Both change the statement functions of decoded bodies: they are made again (see decoded()).
+    void debug_end() {
+        debug_.reset();
+        ++codeGeneration_;
+    }
     // A script error is about to end the operation: the host sees the stack as the error left it.
     void debug_error(int32_t code);
     int32_t debug_frame(int32_t frame, VtxDebugFrame &out);
@@ -200,6 +204,7 @@ private:
 
     // ---- debugging ----
     void debug_statement();
+    bool debug_stops_at(uint32_t pos);
     void debug_stop(int32_t reason, int32_t line);
     int32_t debug_line(uint32_t pos);
     std::string_view function_name(uint32_t definition) const;
@@ -383,13 +388,27 @@ private:
         deopt_ = true;
     }
     [[noreturn]] void raise_at(int32_t code, uint32_t pos);
+    // A decoded body tests the stop request where the token interpreter does, but only once
+    // something can have set it since the last test: host code ran (an intrinsic, whose output
+    // callback may ask for the stop or destroy the instance; the debugger's hook), which arms the
+    // test. Requests from other threads are seen at the next loop pass or call, which test always
+    // (poll_now): a few statements later than the token interpreter would, which no timing tells.
     void poll_at(uint32_t pos) {
+#ifdef VTX_STEP_BUDGET
+        poll_now(pos);   // fuzzing builds count every test as a step
+#else
+        if (pollArmed_) [[unlikely]]
+            poll_now(pos);
+#endif
+    }
+    void poll_now(uint32_t pos) {
         if (stopRequest_->load(std::memory_order_relaxed) || destroyed.load(std::memory_order_relaxed))
             raise_at(kErrStopped, pos);
 #ifdef VTX_STEP_BUDGET
         if (++steps_ > VTX_STEP_BUDGET)
             raise_at(kErrStopped, pos);
 #endif
+        pollArmed_ = false;
     }
 
     std::unique_ptr<uint8_t[]> block_;
@@ -436,6 +455,7 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<decoded::FunctionSlot>> functions_;
     uint32_t codeGeneration_ = 1;
     bool deopt_ = false;         // a running decoded frame must finish from the tokens
+    bool pollArmed_ = true;      // host code ran since the last stop test (see poll_at)
     Value pending_;              // the record a node hands to its parent while finishing so
     uint8_t *frame_ = nullptr;   // the frame base of the decoded body running (block_ + scope_)
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -23,11 +24,77 @@ namespace {
 using namespace vtxtest;
 using vtx::ExecutionMode;
 
-RunResult run_in(ExecutionMode mode, uint32_t every, const std::string &source, RunOptions options) {
+// Runs under a debug session: one whose only breakpoint lies past the script's end, or one that
+// stops at every third line and then steps in, over, out and on in turn. Every call of the hook is
+// noted with the stack (each frame's function and line) and the innermost frames' variables.
+enum class Session { None, Unhit, Stepping };
+struct Trace {
+    std::string text;
+    int stops = 0;
+    std::vector<int32_t> breakpoints;
+};
+Trace g_trace;
+
+void note_frames(int32_t interpreter) {
+    int32_t count = 0;
+    VTX_DebugGetFrameCount(interpreter, &count);
+    g_trace.text += " frames " + std::to_string(count) + ":";
+    for (int32_t f = 0; f < count; ++f) {
+        VtxDebugFrame frame{};
+        VTX_DebugGetFrame(interpreter, f, &frame);
+        g_trace.text += std::string(" ") + frame.function + "@" + std::to_string(frame.line);
+        int32_t variables = 0;
+        if (f >= 3 || VTX_DebugGetVariableCount(interpreter, f, &variables) != 0)
+            continue;
+        for (int32_t v = 0; v < variables; ++v) {
+            VtxDebugVariable var{};
+            VTX_DebugGetVariable(interpreter, f, v, &var);
+            g_trace.text += std::string(" ") + var.name + "=" + std::to_string(var.value) + "/" +
+                            std::to_string(var.kind) + std::to_string(var.type) + std::to_string(var.level) + "[" +
+                            std::to_string(var.arrayLength) + "]";
+        }
+    }
+}
+
+int32_t trace_hook(void *, int32_t interpreter, const VtxDebugEvent *event) {
+    g_trace.text += "\nstop " + std::to_string(event->reason) + " line " + std::to_string(event->line) + " error " +
+                    std::to_string(event->error);
+    note_frames(interpreter);
+    // A bounded number of stops, then the run goes on without breakpoints.
+    if (++g_trace.stops == 150) {
+        for (int32_t line : g_trace.breakpoints)
+            VTX_DebugSetBreakpoint(interpreter, line, 0);
+        return VTX_DEBUG_CONTINUE;
+    }
+    if (g_trace.stops > 150)
+        return VTX_DEBUG_CONTINUE;
+    const int32_t actions[] = {VTX_DEBUG_STEP_INTO, VTX_DEBUG_STEP_INTO, VTX_DEBUG_STEP_OVER, VTX_DEBUG_STEP_OUT,
+                               VTX_DEBUG_CONTINUE};
+    return actions[g_trace.stops % 5];
+}
+
+RunResult run_in(ExecutionMode mode, uint32_t every, const std::string &source, RunOptions options,
+                 Session session = Session::None) {
     ExecutionModeScope scope(mode, every);
     // Every run's block gets the same virtual base, so that addresses a script prints compare.
     vtx::engine().nextBase = 0;
     options.recordStatistics = true;
+    g_trace = Trace{};
+    if (session != Session::None) {
+        const int32_t lines = static_cast<int32_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+        if (session == Session::Unhit)
+            g_trace.breakpoints.push_back(lines + 5);
+        else
+            for (int32_t line = 1; line <= lines; line += 3)
+                g_trace.breakpoints.push_back(line);
+        options.beforeLoad = [before = options.beforeLoad](int16_t interpreter) {
+            if (before)
+                before(interpreter);
+            ASSERT_EQ(VTX_DebugBegin(interpreter, trace_hook, nullptr), 0);
+            for (int32_t line : g_trace.breakpoints)
+                ASSERT_EQ(VTX_DebugSetBreakpoint(interpreter, line, 1), 0);
+        };
+    }
     return run_script(source, options);
 }
 
@@ -55,12 +122,28 @@ const Mode kModes[] = {
 };
 
 // Runs the script in every mode and expects what the token interpreter gives, which it returns.
+// Under a debug session too: the same output, errors and statistics as without one, and the same
+// stops, stacks and variables as the token interpreter's under the same session.
 RunResult expect_alike(const std::string &source, const std::string &what, const RunOptions &options = {}) {
     const RunResult tokens = run_in(ExecutionMode::Tokens, 1, source, options);
     const std::string expected = describe(tokens);
     for (const Mode &m : kModes) {
         const RunResult r = run_in(m.mode, m.every, source, options);
         EXPECT_EQ(describe(r), expected) << what << " (" << m.name << ")\n--- script\n" << source;
+    }
+    for (const Session session : {Session::Unhit, Session::Stepping}) {
+        const char *name = session == Session::Unhit ? "a session with a breakpoint never hit" : "stepping";
+        const RunResult tokensDebugged = run_in(ExecutionMode::Tokens, 1, source, options, session);
+        const std::string trace = g_trace.text;
+        EXPECT_EQ(describe(tokensDebugged), expected) << what << " (tokens, " << name << ")\n--- script\n" << source;
+        if (session == Session::Unhit) {
+            EXPECT_EQ(trace.find("stop 1 "), std::string::npos) << what;
+        }
+        for (const Mode &m : kModes) {
+            const RunResult r = run_in(m.mode, m.every, source, options, session);
+            EXPECT_EQ(describe(r) + g_trace.text, expected + trace)
+                << what << " (" << m.name << ", " << name << ")\n--- script\n" << source;
+        }
     }
     return tokens;
 }
@@ -108,6 +191,12 @@ TEST(DecodedBodies, ExamplesAndBenchmarksRunAlike) {
         {"output", {{"100000", "50"}}},
         {"textbuild", {{"20000", "40"}, {"566666", "1132"}}},
         {"bytes", {{"2000", "20"}, {"969082", "969405"}}},
+        // These fail their checks when shortened: the error is compared too.
+        {"calls", {{"2000000", "300"}}},
+        {"recursion", {{"tak\\(24, 16, 8\\)", "tak(6, 4, 2)"}, {"2000", "3"}, {"150", "20"}}},
+        {"matrix", {{"900", "36"}, {"30", "6"}, {"round < 40", "round < 2"}}},
+        {"crc", {{"500", "2"}, {"1024", "64"}}},
+        {"heap", {{"3001", "41"}, {"3000", "40"}, {"round < 30", "round < 2"}}},
     };
     for (const Shortened &b : benches) {
         std::string source = read_file(std::string(VTX_SOURCE_DIR) + "/bench/programs/" + b.name + ".sc");
@@ -116,6 +205,28 @@ TEST(DecodedBodies, ExamplesAndBenchmarksRunAlike) {
             source = std::regex_replace(source, std::regex(from), to);
         expect_alike(source, b.name);
     }
+}
+
+// A debug session keeps the decoded bodies: with breakpoints that are never hit no frame is handed
+// to the token interpreter; a stop hands over only the frame that stops.
+TEST(DecodedBodies, RunUnderADebugSessionAndHandOverOnlyToStop) {
+    const std::string script = "f(int n) {\n  int a[3];\n  a[n % 3] = n;\n  return a[n % 3] + 1;\n}\n"
+                               "main() {\n  int i, s;\n  s = 0;\n  for (i = 0; i < 40; i++)\n    s += f(i);\n"
+                               "  prtf(\"%d\", s);\n}\n";
+    uint64_t bodies = bodies_decoded(), handed = handovers();
+    RunResult r = run_in(ExecutionMode::Decoded, 1, script, {}, Session::Unhit);
+    EXPECT_EQ(r.output, "820");
+    EXPECT_EQ(bodies_decoded(), bodies + 2);
+    EXPECT_EQ(handovers(), handed);
+    EXPECT_EQ(g_trace.text, "");
+
+    // Stepping from line 1 on: every stop is a statement handed over, and f's array shows its length.
+    bodies = bodies_decoded(), handed = handovers();
+    r = run_in(ExecutionMode::Decoded, 1, script, {}, Session::Stepping);
+    EXPECT_EQ(r.output, "820");
+    EXPECT_GT(handovers(), handed);
+    EXPECT_NE(g_trace.text.find(" a="), std::string::npos);
+    EXPECT_NE(g_trace.text.find("/241[3]"), std::string::npos) << g_trace.text;
 }
 
 // Errors raised inside decoded bodies, with the cursor where the token interpreter has it.
