@@ -29,14 +29,16 @@ QString RawText(const QByteArray &tokens) {
 }
 
 QString ReadableText(const QString &listing) {
+    // Lines short enough for the output column beside the scripts.
     static const QString legend = QStringLiteral(
-        "Token view, one token a line (Run > Readable Token View shows the buffer as it stands):\n"
+        "Readable token view (Run > Readable Token View off: the buffer)\n"
         "  LINE    the line of the script the token comes from\n"
-        "  OFFSET  where the token starts in the token buffer (bytes)\n"
-        "  CODE    the token's code in hexadecimal and as a character\n"
-        "  TOKEN   the keyword or operator the code stands for; identifier, string and constant\n"
-        "          tokens with their text (a constant's value and its nibble text); line markers\n"
-        "          (7F) are counted in LINE, not listed; the end code (FF) and the padding last\n"
+        "  OFFSET  where the token starts in the token buffer\n"
+        "  CODE    its code in hexadecimal and as a character\n"
+        "  TOKEN   the keyword or operator; identifier, string and constant\n"
+        "          tokens with their text (a constant: value, nibbles)\n"
+        "  Line markers (7F) are counted in LINE, not listed; the end\n"
+        "  code (FF) and the padding come last.\n"
         "\n");
     return legend + listing;
 }
