@@ -83,18 +83,23 @@ int ATCommandSendGetResponse(ATCommand &command, int timeout) {
     reply[kReplyBuffer - 1] = '\0';
     const size_t received = std::strlen(reply);
     std::string response(reply, std::min(received, static_cast<size_t>(capacity > 0 ? capacity : 0)));
-    if (result == 0) {
-        // With echo on the reply starts with the command itself.
-        const std::string sent = without_line_ends(command.command.text);
-        const size_t echo = sent.empty() ? std::string::npos : response.find(sent);
-        if (echo != std::string::npos)
-            response.erase(echo, sent.size());
-    }
+    // With echo on the reply starts with the command itself; a failed exchange keeps the raw reply.
+    if (result == 0)
+        response = ReplyWithoutEcho(response, command.command.text);
     command.response = DataPacketCreate();
     DataPacketSetText(command.response, response);
     DataPacketSetLength(command.response, static_cast<int32_t>(response.size()));
     DataPacketFillBytes(command.response);
     return result == 0 ? 0 : 3;
+}
+
+std::string ReplyWithoutEcho(const std::string &reply, const std::string &commandText) {
+    const std::string sent = without_line_ends(commandText);
+    std::string response = reply;
+    const size_t echo = sent.empty() ? std::string::npos : response.find(sent);
+    if (echo != std::string::npos)
+        response.erase(echo, sent.size());
+    return response;
 }
 
 ATReply ATCommandExchange(const std::string &text, int timeout) {

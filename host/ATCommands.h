@@ -56,6 +56,10 @@ ATReply ATCommandExchange(const std::string &text, int timeout = 0);
 // byte; "" when nothing came. Line breaks are kept as they came.
 std::string ATChannelTake(int waitMs);
 
+// `reply` without the echo of `commandText` (the command as sent; its CR and LF do not count): the
+// echo is taken out where the reply holds it, the rest is left as it came.
+std::string ReplyWithoutEcho(const std::string &reply, const std::string &commandText);
+
 // The common failure text of the device commands: "Error COM 1 Not Responding" for port 1.
 std::string DeviceNotRespondingText(int16_t port);
 

@@ -90,9 +90,11 @@ ConsoleReply SendConsoleCommand(const CommSettings &settings, const std::string 
     ATCommand record = ATCommandBuild(true, command);
     const int result = ATCommandSendGetResponse(record, timeout);
     ATCommandDestroy();
-    const std::string &reply = record.response.text;
     if (result == 0)
-        return {ConsoleReply::Kind::Reply, reply};
+        return {ConsoleReply::Kind::Reply, record.response.text};
+    // The exchange keeps an unfinished reply raw; the console shows it as it shows a finished one,
+    // without the echo ("ERROR", not "AT+CSQERROR").
+    const std::string reply = ReplyWithoutEcho(record.response.text, record.command.text);
     // A reply without its final line: the channel keeps only the first 32 bytes of a reply, so a
     // final "OK" behind a long answer is never seen.
     const bool errorLine = reply.size() >= 5 && reply.compare(reply.size() - 5, 5, "ERROR") == 0;

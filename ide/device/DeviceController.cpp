@@ -2,6 +2,7 @@
 #include "DeviceController.h"
 
 #include "ComPorts.h"
+#include "DeviceMessages.h"
 #include "DeviceWorker.h"
 #include "Dialogs.h"
 #include "EngineSession.h"
@@ -10,6 +11,7 @@
 #include "Form_Download.h"
 #include "Form_ModuleMonitor.h"
 #include "Form_ModulePanel.h"
+#include "PortWatcher.h"
 #include "PortMonitor.h"
 #include "Form_RemoteDownloadDialog.h"
 #include "Form_Script.h"
@@ -101,6 +103,13 @@ DeviceController::DeviceController(Form_VTXMain *main) : QObject(main), m_main(m
     connectCommands();
     createModuleMonitor();
     createModulePanel();
+    // Ports plugged in or pulled out show in the Communication dialog and the Module panel.
+    auto *ports = new PortWatcher(this);
+    connect(ports, &PortWatcher::portsChanged, Form_CommunicationObj, &Form_Communication::portsChanged);
+    connect(ports, &PortWatcher::portsChanged, this, [this] {
+        if (Form_ModulePanelObj->isVisible())
+            refreshModulePanel();
+    });
 }
 
 void DeviceController::createModulePanel() {
@@ -335,7 +344,8 @@ void DeviceController::runEmbeddedCommand(EmbeddedCommand command, const QString
             if (!main || outcome->message.empty())
                 return;
             const bool success = outcome->kind == CommandOutcome::Kind::Success;
-            Dialogs::Message(main, success ? QMessageBox::Information : QMessageBox::Warning, qs(outcome->message));
+            Dialogs::Message(main, success ? QMessageBox::Information : QMessageBox::Warning,
+                             DeviceMessages::Shown(outcome->message));
         });
 }
 
@@ -497,7 +507,7 @@ void DeviceController::Diagnose(const QString &Message, const QString &) {
                 return;
             console->sendingEnded(*reply);
             if (reply->kind == ConsoleReply::Kind::NotResponding)
-                Dialogs::Message(console, QMessageBox::Warning, qs(reply->text));
+                Dialogs::Message(console, QMessageBox::Warning, DeviceMessages::Shown(reply->text));
         });
     if (started)
         Form_eMaintenanceObj->sendingStarted();

@@ -3,6 +3,7 @@
 
 #include "LibraryBinding.h"
 #include "Strings.h"
+#include "TokenListing.h"
 
 #include <QFile>
 #include <QThread>
@@ -95,9 +96,14 @@ void EngineRunner::work() {
             std::vector<uint8_t> tokens;
             result.haveStatistics = session.statistics(statistics);
             result.statistics = statistics;
-            if (session.tokenBuffer(tokens))
+            if (session.tokenBuffer(tokens)) {
                 result.tokens = QByteArray(reinterpret_cast<const char *>(tokens.data()),
                                            static_cast<qsizetype>(tokens.size()));
+                // Listed here while the session still knows where each built line came from.
+                result.tokenList = QString::fromLatin1(vtxhost::TokenList(
+                    tokens.data(), static_cast<int32_t>(tokens.size()),
+                    [&session](int32_t line) { return session.sourceLine(line); }));
+            }
             result.ok = result.haveStatistics;
         } else if (!m_stopRequested) {
             QElapsedTimer clock;

@@ -41,6 +41,7 @@ struct EngineResult {
     bool haveStatistics = false;
     vtxhost::MemoryStatistics statistics;
     QByteArray tokens;                               // the token buffer (Inspect)
+    QString tokenList;                               // the same, one token a line (Inspect)
     qint64 elapsedMs = 0;                            // time spent interpreting (Run)
 };
 

@@ -249,6 +249,17 @@ void Form_Communication::ScanComPorts() {
     showPortDevice();
 }
 
+void Form_Communication::portsChanged() {
+    if (!isVisible() || m_searching)
+        return;
+    const QString chosen = cboComm->currentText().trimmed();
+    fillSerialDevices();
+    ScanComPorts();
+    const int index = cboComm->findText(chosen);
+    if (index >= 0)
+        cboComm->setCurrentIndex(index);
+}
+
 void Form_Communication::showPortDevice() {
     int16_t port = 0;
     if (!ParseComPort(cboComm->currentText().toStdString(), port)) {

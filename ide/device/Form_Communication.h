@@ -31,6 +31,9 @@ public:
     void cancel();
     void clearLog();
     void ScanComPorts();
+    // Ports appeared or went: the lists are read again while the dialog is shown, the port typed
+    // or chosen kept.
+    void portsChanged();
     void setDefaults();
     void findModule();
     // Links the device selected in the list of serial devices to the COM number in the port box.

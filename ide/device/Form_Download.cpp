@@ -2,6 +2,7 @@
 #include "Form_Download.h"
 
 #include "ATCommands.h"
+#include "DeviceMessages.h"
 #include "DeviceWorker.h"
 #include "Dialogs.h"
 #include "FormatText.h"
@@ -302,8 +303,7 @@ void Form_Download::queryModule() {
                 return;
             self->setWorking(false);
             if (!answer->opened) {
-                Dialogs::Message(self, QMessageBox::Warning,
-                                 QString::fromStdString(DeviceNotRespondingText(self->m_settings.port)));
+                Dialogs::Message(self, QMessageBox::Warning, DeviceMessages::Shown(DeviceNotRespondingText(self->m_settings.port)));
                 return;
             }
             setBlue(self->lblActiveScript);
@@ -490,7 +490,7 @@ void Form_Download::downloadEnded(const DownloadOutcome &outcome) {
         m_loading = false;
     }
     if (!outcome.message.empty())
-        Dialogs::Message(this, QMessageBox::Warning, QString::fromStdString(outcome.message));
+        Dialogs::Message(this, QMessageBox::Warning, DeviceMessages::Shown(outcome.message));
     // A cancelled download leaves the window open for another try; otherwise it closes.
     if (outcome.cancelled) {
         lblWarning->setText(outcome.transferred ? QStringLiteral("Stopped after the transfer")

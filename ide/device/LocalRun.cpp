@@ -9,6 +9,8 @@
 #include "OutputWindow.h"
 #include "Registry.h"
 #include "Strings.h"
+#include "TokenView.h"
+#include "WindowSizes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,32 +31,6 @@ namespace {
 constexpr int kStoppedError = 25;
 // How long the status bar tells how a run ended.
 constexpr int kStatusMessageMs = 10000;
-
-// The token view: each byte of the buffer as the character of that code, a line break for the
-// line marker 127. Control bytes (the texts' terminators, line feeds inside strings) have no glyph
-// in most fonts: they are written as C escapes (\0, \n, \xNN), and a backslash as \\, so that the
-// view stays readable and every byte can still be told.
-QString tokenViewText(const QByteArray &tokens) {
-    QString text;
-    text.reserve(tokens.size() + tokens.size() / 4);
-    for (const char byte : tokens) {
-        const auto code = static_cast<unsigned char>(byte);
-        switch (code) {
-        case 127: text += QLatin1Char('\n'); break;
-        case 0: text += QLatin1String("\\0"); break;
-        case '\t': text += QLatin1String("\\t"); break;
-        case '\n': text += QLatin1String("\\n"); break;
-        case '\r': text += QLatin1String("\\r"); break;
-        case '\\': text += QLatin1String("\\\\"); break;
-        default:
-            if (code < 0x20)
-                text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
-            else
-                text += QChar(code);
-        }
-    }
-    return text;
-}
 
 // "12 ms" below a second, "3.4 s" from there.
 QString duration(qint64 milliseconds) {
@@ -298,7 +274,9 @@ void LocalRun::VTX_InterpTokenMemory(Form_Script *script) {
         m_availableStackSize = result.availableStackSize;
         OutputWindow *output = m_main->outputWindow();
         if (!result.tokens.isEmpty()) {
-            output->appendOutput(tokenViewText(result.tokens));
+            const QAction *readable = m_main->action(QLatin1String(TokenView::kReadableAction));
+            output->appendOutput(readable && readable->isChecked() ? TokenView::ReadableText(result.tokenList)
+                                                                   : TokenView::RawText(result.tokens));
             m_main->statusBar()->showMessage(
                 QStringLiteral("%1: %2 bytes of tokens").arg(name).arg(result.tokens.size()), kStatusMessageMs);
         }
@@ -316,8 +294,8 @@ void LocalRun::VTX_GetScriptStatistics() {
         return;
     auto *stats = new Form_Stats(this, script->tag());
     QMdiSubWindow *window = m_main->mdiArea()->addSubWindow(stats);
-    window->resize(760, 460);
     window->show();
+    WindowSizes::FitInside(m_main->mdiArea(), window, QSize(760, 460));
 }
 
 bool LocalRun::inspect(const QString &builtFile, QObject *context, std::function<void(const EngineResult &)> done) {

@@ -165,7 +165,11 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     m_changeRelay->setSingleShot(true);
     m_changeRelay->setInterval(0);
     connect(m_changeRelay, &QTimer::timeout, this, &Form_Script::relayChange);
-    connect(rtftext, &QsciScintillaBase::SCN_MODIFIED, this, [this] {
+    connect(rtftext, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int change) {
+        // A large text reports only the notices before a change (see updateChangeNotices).
+        if (change & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+                      QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+            ++m_revision;
         if (m_quietNotices)
             m_changeRelay->start();
     });

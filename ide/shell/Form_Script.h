@@ -44,6 +44,9 @@ public:
 
     bool isModified() const;
     void setModified(bool modified);
+    // Grows with every change of the text: a save that took a while compares it with the one it
+    // began at before it calls the window saved.
+    quint64 revision() const { return m_revision; }
 
     // Inserts plain text at the caret, replacing the selection.
     void insertContents(const QString &text);
@@ -99,5 +102,6 @@ private:
     bool m_closeConfirmed = false;
     bool m_quietNotices = false;   // the editor reports changes before they happen only (large texts)
     int m_lineCount = 0;
+    quint64 m_revision = 0;
     QTimer *m_changeRelay;
 };

@@ -18,6 +18,7 @@
 #include "Registry.h"
 #include "Strings.h"
 #include "VTX.h"
+#include "WindowSizes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,8 @@ Form_VTXMain::Form_VTXMain(const Options &options, QWidget *parent) : QMainWindo
     setObjectName(QStringLiteral("Form_VTXMain"));
     setWindowTitle(Strings::kAppTitle);
     m_printer = new QPrinter(QPrinter::HighResolution);
+    // Dialogs wide enough to show their titles whole.
+    qApp->installEventFilter(new WindowSizes::DialogTitleWidth(this));
 
     createActions();
     createMenus();
@@ -291,6 +294,13 @@ void Form_VTXMain::endBusy() {
 
 void Form_VTXMain::closeEvent(QCloseEvent *event) {
     Strings::Trace(QStringLiteral("Form_VTXMain_QueryUnload"));
+    if (isSavingInBackground()) {
+        // The write ends first; the window closes then, or stays should the write fail.
+        m_closeRequested = true;
+        updateBusyStatus();
+        event->ignore();
+        return;
+    }
     if (m_busy) {
         // Stopping a transfer half way leaves the module without a script: the user decides.
         if (Dialogs::Message(this, QMessageBox::Question,
@@ -378,6 +388,8 @@ QAction *Form_VTXMain::sharedAction(const QString &key) const {
 bool Form_VTXMain::maybeSave(Form_Script *script) {
     if (!script->isModified())
         return true;
+    if (!noSaveRunning())
+        return false;
     activateScript(script);
     const auto answer = Dialogs::Message(
         this, QMessageBox::Warning,

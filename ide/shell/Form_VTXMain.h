@@ -7,6 +7,7 @@
 // waits for the command to end.
 #pragma once
 
+#include "BackgroundSave.h"
 #include "ScriptHost.h"
 
 #include <QElapsedTimer>
@@ -100,11 +101,17 @@ public:
     Form_Script *NewScriptWindow(const QString &prefix);
     // Opens a file into a window (an already open path activates its window): the window, or null.
     Form_Script *openFile(const QString &path);
+    // Opens an example as a new untitled window holding its text: a Save asks for a name.
+    Form_Script *openExample(const QString &path);
     // File Save / Save As on a window: true when the file is written or already held the text.
-    bool saveScript(Form_Script *script);
-    bool saveScriptAs(Form_Script *script);
+    // `background`: a large text is written on a worker while the window stays busy; true then
+    // says the write has begun, and the window is marked saved when it has ended well.
+    bool saveScript(Form_Script *script, bool background = false);
+    bool saveScriptAs(Form_Script *script, bool background = false);
     // Saves the active script as the build commands do; sets sSaveAsError.
-    bool saveActiveScript();
+    bool saveActiveScript(bool background = false);
+    // Whether a large script is being written on the worker.
+    bool isSavingInBackground() const;
     void printScript(Form_Script *script, QPrinter &printer);
     // The folder of the last file opened or saved.
     QString workspacePath() const;
@@ -205,6 +212,14 @@ private:
     void storeSession();
     void restoreSession();
     QMdiSubWindow *subWindowOf(Form_Script *script) const;
+    // What a save that has written the file changes in the window.
+    void adoptSavedFile(Form_Script *script, const QString &path, bool newName);
+
+    // large scripts written on a worker (Form_VTXMain_BackgroundSave.cpp)
+    bool saveInBackground(Form_Script *script, const QString &text, const QString &path, bool newName);
+    void backgroundSaveEnded(const QString &path, const BackgroundSave::Outcome &outcome);
+    // False, with a word in the status bar, while a write runs on the worker.
+    bool noSaveRunning();
 
     // files changed by another program (Form_VTXMain_DiskChanges.cpp)
     void fileChangedOnDisk(const QString &path);
@@ -249,6 +264,13 @@ private:
     DeviceController *m_deviceController = nullptr;
     LocalRun *m_localRun = nullptr;
     OpenFileWatcher *m_fileWatch = nullptr;
+    BackgroundSave *m_backgroundSave = nullptr;
+    struct SaveInFlight {
+        QPointer<Form_Script> script;
+        quint64 revision = 0;
+        bool newName = false;
+        bool ownsBusy = false;
+    } m_saveInFlight;
     DebugController *m_debugController = nullptr;
     QPrinter *m_printer = nullptr;
 

@@ -2,12 +2,14 @@
 #include "Form_VTXMain.h"
 
 #include "Dialogs.h"
+#include "ExamplesMenu.h"
 #include "Form_About.h"
 #include "Form_Script.h"
 #include "Icons.h"
 #include "OutputWindow.h"
 #include "Registry.h"
 #include "Strings.h"
+#include "WindowSizes.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -49,11 +51,11 @@ void Form_VTXMain::createActions() {
             this, &Form_VTXMain::fileOpen);
     connect(makeAction("mnuFileClose", "&Close", "Close"), &QAction::triggered, this, &Form_VTXMain::fileClose);
     connect(makeAction("mnuFileSave", "&Save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
-            this, [this] { saveActiveScript(); });
+            this, [this] { saveActiveScript(true); });
     connect(makeAction("mnuFileSaveAs", "Save &As...", "SaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
             &QAction::triggered, this, [this] {
                 if (Form_Script *script = activeScript())
-                    saveScriptAs(script);
+                    saveScriptAs(script, true);
             });
     connect(makeAction("mnuFilePageSetup", "Page Set&up..."), &QAction::triggered, this, &Form_VTXMain::filePageSetup);
     connect(makeAction("mnuFilePrint", "&Print...", "Print", QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
@@ -102,6 +104,8 @@ void Form_VTXMain::createActions() {
     notYetAvailable(makeAction("mnuStopInterpreting", "&Stop Interpreting", "VTXStopLocal"));
     // The local toolbar's own commands
     notYetAvailable(makeAction("VTXTokenMemory", "Show Tokenised Script", "VTXTokenMemory"));
+    // The token view's form: the buffer as it stands, or one token a line with a legend.
+    makeAction("mnuRunReadableTokens", "&Readable Token View")->setCheckable(true);
     notYetAvailable(makeAction("VTXStopLocal", "Stop Running Local Script", "VTXStopLocal"));
     notYetAvailable(makeAction("VTXScriptStatistics", "Script Statistics", "VTXScriptStatistics"));
     notYetAvailable(makeAction("VTXeMaintenance", "e Maintenance", "VTXeMaintenance"));
@@ -150,7 +154,7 @@ void Form_VTXMain::createActions() {
     connect(makeAction("mnuWindowNewWindow", "&New Window", "New"), &QAction::triggered, this,
             [this] { NewScriptWindow(QStringLiteral("Script ")); });
     connect(makeAction("mnuWindowCascade", "&Cascade", "Cascade"), &QAction::triggered, this,
-            [this] { m_mdiArea->cascadeSubWindows(); });
+            [this] { WindowSizes::Cascade(m_mdiArea); });
     connect(makeAction("mnuWindowTileHorizontal", "Tile &Horizontal", "TileHorizontal"), &QAction::triggered, this,
             [this] { tileSubWindows(Qt::Horizontal); });
     connect(makeAction("mnuWindowTileVertical", "Tile &Vertical", "TileVertical"), &QAction::triggered, this,
@@ -200,6 +204,9 @@ void Form_VTXMain::createMenus() {
                      "mnuFilePageSetup", "mnuFilePrint", nullptr});
     m_recentMenu = m_fileMenu->addMenu(QStringLiteral("Recent &Files"));
     m_recentMenu->setObjectName(QStringLiteral("mnuFileRecent"));
+    auto *examples = new ExamplesMenu(m_fileMenu);
+    m_fileMenu->addMenu(examples);
+    connect(examples, &ExamplesMenu::exampleChosen, this, &Form_VTXMain::openExample);
     m_fileMenu->addSeparator();
     add(m_fileMenu, {"mnuFileExit"});
     m_fileMenuWindowsSeparator = m_fileMenu->addSeparator();
@@ -222,7 +229,8 @@ void Form_VTXMain::createMenus() {
                                      std::pair{"VTXStopLocal", "Stop Running &Local Script"},
                                      std::pair{"VTXScriptStatistics", "S&cript Statistics"}})
         m_actions.value(QLatin1String(name))->setText(QLatin1String(text));
-    add(run, {"mnuInterpet", "mnuStopInterpreting", nullptr, "VTXTokenMemory", "VTXStopLocal", "VTXScriptStatistics"});
+    add(run, {"mnuInterpet", "mnuStopInterpreting", nullptr, "VTXTokenMemory", "mnuRunReadableTokens", "VTXStopLocal",
+              "VTXScriptStatistics"});
 
     QMenu *download = menuBar()->addMenu(QStringLiteral("&Download"));
     download->setObjectName(QStringLiteral("mnuDownload"));

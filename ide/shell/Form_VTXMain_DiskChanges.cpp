@@ -42,6 +42,9 @@ void Form_VTXMain::reloadFromDisk(Form_Script *script) {
 }
 
 void Form_VTXMain::fileChangedOnDisk(const QString &path) {
+    // This program's own write in progress; the file is recorded again when it ends.
+    if (isSavingInBackground() && m_backgroundSave->path() == path)
+        return;
     for (Form_Script *script : scripts()) {
         if (script->filePath() != path)
             continue;

@@ -212,9 +212,25 @@ Form_Script *Form_VTXMain::openFile(const QString &chosen) {
     return target;
 }
 
+Form_Script *Form_VTXMain::openExample(const QString &path) {
+    const ScriptFile::Loaded loaded = ScriptFile::Load(path);
+    if (!loaded.ok) {
+        Dialogs::Message(this, QMessageBox::Warning,
+                         QStringLiteral("Cannot open %1\n\n%2").arg(QDir::toNativeSeparators(path), loaded.error));
+        return nullptr;
+    }
+    Form_Script *script = NewScriptWindow(QStringLiteral("Script "));
+    script->setText(loaded.text);
+    script->setCaption(uniqueCaption(QFileInfo(path).fileName(), script));
+    updateWorkspaceEntry(script);
+    Form_FormatObj_DoApplyFormattingToScript();
+    activateScript(script);
+    return script;
+}
+
 // ---- save ----
 
-bool Form_VTXMain::saveActiveScript() {
+bool Form_VTXMain::saveActiveScript(bool background) {
     Strings::Trace(QStringLiteral("mnuFileSave_Click"));
     Form_Script *script = activeScript();
     if (!script) {
@@ -222,10 +238,14 @@ bool Form_VTXMain::saveActiveScript() {
         sSaveAsError = -1;
         return false;
     }
-    return saveScript(script);
+    return saveScript(script, background);
 }
 
-bool Form_VTXMain::saveScript(Form_Script *script) {
+bool Form_VTXMain::saveScript(Form_Script *script, bool background) {
+    if (!noSaveRunning()) {
+        sSaveAsError = -1;
+        return false;
+    }
     QString path = script->filePath();
     if (script->isUntitled()) {
         activateScript(script);
@@ -241,8 +261,11 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
         sSaveAsError = -1;
         return false;
     }
+    const QString text = script->text();
+    if (background && text.size() > BackgroundSave::kAboveCharacters)
+        return saveInBackground(script, text, path, script->isUntitled());
     QString error, note;
-    sSaveAsError = ScriptFile::SaveScriptFile(script->text(), path, script->encoding(), &error, &note);
+    sSaveAsError = ScriptFile::SaveScriptFile(text, path, script->encoding(), &error, &note);
     if (sSaveAsError == -1) {
         Dialogs::Message(this, QMessageBox::Warning,
                          QStringLiteral("Error Saving File\n\n%1: %2").arg(QDir::toNativeSeparators(path), error));
@@ -250,23 +273,28 @@ bool Form_VTXMain::saveScript(Form_Script *script) {
     }
     if (!note.isEmpty())
         statusBar()->showMessage(note);
-    const bool named = script->isUntitled();
+    adoptSavedFile(script, path, script->isUntitled());
+    script->setModified(false);
+    return true;
+}
+
+void Form_VTXMain::adoptSavedFile(Form_Script *script, const QString &path, bool newName) {
     const QString previous = script->filePath();
     script->setFile(path, script->encoding());
     watchFileOf(script, previous);
-    script->setModified(false);
     setWorkspacePath(folderOf(path));
-    if (named) {
+    if (newName) {
         script->setCaption(uniqueCaption(QFileInfo(path).fileName(), script));
         Form_FormatObj_DoApplyFormattingToScript();
     }
     updateWorkspaceEntry(script);
     addRecentFile(path);
-    return true;
 }
 
-bool Form_VTXMain::saveScriptAs(Form_Script *script) {
+bool Form_VTXMain::saveScriptAs(Form_Script *script, bool background) {
     Strings::Trace(QStringLiteral("mnuFileSaveAs_Click"));
+    if (!noSaveRunning())
+        return false;
     activateScript(script);
     QString path = chooseFile(static_cast<int>(Dialogs::FileKind::Save), QStringLiteral("Save As"));
     if (path.isEmpty()) {
@@ -274,8 +302,11 @@ bool Form_VTXMain::saveScriptAs(Form_Script *script) {
         return false;
     }
     path = QFileInfo(path).absoluteFilePath();
+    const QString text = script->text();
+    if (background && text.size() > BackgroundSave::kAboveCharacters)
+        return saveInBackground(script, text, path, true);
     QString error;
-    const int result = ScriptFile::SaveScriptFile(script->text(), path, script->encoding(), &error);
+    const int result = ScriptFile::SaveScriptFile(text, path, script->encoding(), &error);
     if (result == -1) {
         // The window keeps its name: nothing was written under the new one.
         Dialogs::Message(this, QMessageBox::Warning,
@@ -283,14 +314,8 @@ bool Form_VTXMain::saveScriptAs(Form_Script *script) {
         return false;
     }
     sSaveAsError = result;
-    const QString previous = script->filePath();
-    script->setFile(path, script->encoding());
-    watchFileOf(script, previous);
+    adoptSavedFile(script, path, true);
     script->setModified(false);
-    script->setCaption(uniqueCaption(QFileInfo(path).fileName(), script));
-    setWorkspacePath(folderOf(path));
-    updateWorkspaceEntry(script);
-    addRecentFile(path);
     return true;
 }
 

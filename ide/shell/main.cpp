@@ -1,6 +1,8 @@
 // main.cpp - VTXStudio's start: the splash window for two seconds, then the main window; --check
 // reports where the program found its parts instead.
+#include "ApplicationNames.h"
 #include "Dialogs.h"
+#include "ExamplesMenu.h"
 #include "Form_Script.h"
 #include "Form_Splash.h"
 #include "Form_VTXMain.h"
@@ -33,6 +35,9 @@ int checkStart(const Form_VTXMain::Options &options) {
     out << "library: " << (library.isEmpty() ? QStringLiteral("not loaded") : library) << '\n';
     out << "backgrounds: " << QFileInfo(background).absolutePath() << (backgroundFound ? "" : " (missing)") << '\n';
     out << "help: " << main->helpFile() << (helpFound ? "" : " (missing)") << '\n';
+    const QStringList examples = ExamplesMenu::Files();
+    out << "examples: " << Form_VTXMain::dataPath(QStringLiteral("examples"))
+        << (examples.isEmpty() ? QStringLiteral(" (missing)") : QStringLiteral(" (%1 scripts)").arg(examples.size())) << '\n';
     for (Form_Script *script : main->scripts())
         if (!script->isUntitled())
             out << "script: " << script->filePath() << '\n';
@@ -45,11 +50,7 @@ int checkStart(const Form_VTXMain::Options &options) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(Strings::kCompanyName);
-    QApplication::setApplicationName(Strings::kAppTitle);
-    QApplication::setApplicationDisplayName(Strings::kAppTitle);
-    QApplication::setApplicationVersion(QStringLiteral(VTX_VERSION_STRING));
-    QApplication::setDesktopFileName(QStringLiteral("vtx-studio"));
+    ApplicationNames::Apply();
     QApplication::setWindowIcon(Icons::get(QStringLiteral("vtx-studio")));
 
     QCommandLineParser parser;

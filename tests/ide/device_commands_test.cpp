@@ -102,7 +102,7 @@ private slots:
         ports.stopStandIn();
         ports.linkMissingDevice(1);
         for (const Expected &c : errors)
-            QCOMPARE(run(main.get(), session, c.action), QStringList{QStringLiteral("Error COM 1 Not Responding")});
+            QCOMPARE(run(main.get(), session, c.action), QStringList{NotRespondingMessage(1)});
     }
 
     // Each stop ends its own function: the start-up stop clears the start-up run (and says so only
@@ -139,7 +139,7 @@ private slots:
         timer.start();
         // Three probes of a second each, then the message.
         QCOMPARE(run(main.get(), session, "mnuInterpretEmbeddedScript"),
-                 QStringList{QStringLiteral("Error COM 1 Not Responding")});
+                 QStringList{NotRespondingMessage(1)});
         QVERIFY(timer.elapsed() < 8000);
         // The stop opens the channel without the probe and sends its two commands.
         QCOMPARE(run(main.get(), session, "mnuStopInterpretingEmbeddedScript"),

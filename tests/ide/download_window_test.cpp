@@ -292,7 +292,7 @@ private slots:
         auto main = StartMain();
         Form_Download *window = openWindow(main.get(), session, QStringLiteral("hello.sc"), exampleSource("hello.sc"));
         QVERIFY(window);
-        QCOMPARE(session.answers.messages, QStringList{QStringLiteral("Error COM 1 Not Responding")});
+        QCOMPARE(session.answers.messages, QStringList{NotRespondingMessage(1)});
         QCOMPARE(Child<QComboBox>(window, "cboScriptSlotNumber")->count(), 0);
         QVERIFY(text(window, "lblSerSettings").isEmpty());
         QVERIFY(!Child<QPushButton>(window, "cmdDownload")->isEnabled());

@@ -239,7 +239,8 @@ private slots:
         QCOMPARE(lines.size(), 12);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d > AT\\+GMM$")).match(lines.at(0)).hasMatch());
         QVERIFY(lines.at(1).endsWith(QStringLiteral(" < VTX-SIMOK")));
-        QVERIFY(lines.at(7).endsWith(QStringLiteral(" < AT+NOSUCHERROR")));
+        // An ERROR reply without the command's echo, as an OK reply has it.
+        QVERIFY2(lines.at(7).endsWith(QStringLiteral(" < ERROR")), qPrintable(lines.at(7)));
         QTest::keyClick(box, Qt::Key_L, Qt::ControlModifier);
         QVERIFY(log->toPlainText().isEmpty());
 
@@ -277,7 +278,7 @@ private slots:
         main->action("mnueMaintenance")->trigger();
         Form_eMaintenance *console = Devices(main.get())->console();
         QVERIFY(send(main.get(), console, QStringLiteral("AT")));
-        QCOMPARE(session.answers.messages, QStringList{QStringLiteral("Error COM 1 Not Responding")});
+        QCOMPARE(session.answers.messages, QStringList{NotRespondingMessage(1)});
         QVERIFY(status(console).isEmpty());
         QVERIFY(response(console).isEmpty());
         console->exit();

@@ -338,6 +338,8 @@ private slots:
         QCOMPARE(script->text().size(), big.size());
         script->editor()->append("x");
         main->action("mnuFileSave")->trigger();
+        // So large a script is written on a worker.
+        QTRY_VERIFY_WITH_TIMEOUT(!main->isSavingInBackground(), 20000);
         QCOMPARE(Session::read(session.file("big.sc")).size(), big.size() + 1);
 
         // Bytes that are not UTF-8 come back as they were.

@@ -44,6 +44,9 @@ for line in "library: $root/lib/libvtx.so" "backgrounds: $root/share/vtx-studio/
   "script: $source/examples/hello.sc"; do
   grep -qxF "$line" "$scratch/check.out" || fail "VTXStudio --check did not report \"$line\": $(cat "$scratch/check.out")"
 done
+# File > Examples finds the example scripts in the installed data folder.
+grep -qE "^examples: $root/share/vtx-studio/examples \([0-9]+ scripts\)$" "$scratch/check.out" ||
+  fail "VTXStudio --check did not find the installed examples: $(cat "$scratch/check.out")"
 
 # The desktop entry opens files in the installed IDE and claims the type the MIME file declares for *.sc.
 desktop=$root/share/applications/vtx-studio.desktop

@@ -2,7 +2,8 @@
 #include "command.h"
 #include "device_options.h"
 #include "script_input.h"
-#include "token_listing.h"
+
+#include "TokenListing.h"
 
 #include <cstdio>
 
@@ -33,12 +34,14 @@ int tokens(const std::vector<std::string> &argsIn) {
     if (!session.prepare() || !session.tokenBuffer(buffer))
         return report_session_failure(script, session);
     if (rawBytes) {
-        print_hex_dump(stdout, buffer.data(), static_cast<int32_t>(buffer.size()));
+        std::fputs(vtxhost::HexDump(buffer.data(), static_cast<int32_t>(buffer.size())).c_str(), stdout);
         return kExitOk;
     }
     const bool builtLines = script.builtLines;
-    print_token_list(stdout, buffer.data(), static_cast<int32_t>(buffer.size()),
-                     [&session, builtLines](int32_t line) { return builtLines ? line : session.sourceLine(line); });
+    std::fputs(vtxhost::TokenList(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                  [&session, builtLines](int32_t line) { return builtLines ? line : session.sourceLine(line); })
+                   .c_str(),
+               stdout);
     return kExitOk;
 }
 

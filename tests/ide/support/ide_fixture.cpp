@@ -76,6 +76,13 @@ std::unique_ptr<Form_VTXMain> StartMain(StartOptions options) {
     return main;
 }
 
+QString NotRespondingMessage(int port) {
+    return QStringLiteral("Error COM %1 Not Responding\nCheck View > Options > Communication: its port list shows the "
+                          "device each COM port stands for, and Find Module looks for the module on every port. "
+                          "Without a module, the stand-in answers on COM %1: vtx-modsim --port %1")
+        .arg(port);
+}
+
 bool CloseMain(Form_VTXMain *main) {
     main->close();
     return !main->isVisible();

@@ -65,6 +65,9 @@ QStringList BuiltLibrary();
 // Starts the main window as the program does after its splash, on the built library, shown.
 std::unique_ptr<Form_VTXMain> StartMain(StartOptions options = StartOptions());
 
+// What a device command says when no module answers on COM `port`: the exact text and its hint.
+QString NotRespondingMessage(int port);
+
 // Closes the main window as the user does; true when it closed.
 bool CloseMain(Form_VTXMain *main);
 

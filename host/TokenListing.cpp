@@ -1,13 +1,15 @@
-// token_listing.cpp - the token stream decoded for reading.
-#include "token_listing.h"
+// TokenListing.cpp - the token stream decoded for reading.
+#include "TokenListing.h"
 
 #include "engine/nibble.h"
 #include "engine/tokens.h"
 
+#include <algorithm>
 #include <cctype>
-#include <string>
+#include <cstdarg>
+#include <cstdio>
 
-namespace vtxcli {
+namespace vtxhost {
 
 namespace {
 
@@ -47,11 +49,29 @@ std::string quoted(const uint8_t *p, const uint8_t *end) {
     return s + "\"";
 }
 
+// Appends printf-style text.
+void appendf(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string &out, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (size > 0) {
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(size) + 1);
+        std::vsnprintf(out.data() + at, static_cast<std::size_t>(size) + 1, format, again);
+        out.resize(at + static_cast<std::size_t>(size));
+    }
+    va_end(again);
+}
+
 } // namespace
 
-void print_token_list(FILE *out, const uint8_t *stream, int32_t length,
-                      const std::function<int32_t(int32_t builtLine)> &sourceLine) {
-    std::fprintf(out, "%5s %6s  %-4s %s\n", "LINE", "OFFSET", "CODE", "TOKEN");
+std::string TokenList(const uint8_t *stream, int32_t length, const std::function<int32_t(int32_t builtLine)> &sourceLine) {
+    std::string out;
+    appendf(out, "%5s %6s  %-4s %s\n", "LINE", "OFFSET", "CODE", "TOKEN");
     int line = 1;
     const uint8_t *end = stream + length;
     for (const uint8_t *p = stream; p < end;) {
@@ -81,30 +101,33 @@ void print_token_list(FILE *out, const uint8_t *stream, int32_t length,
         } else {
             shown = std::string(1, printable);
         }
-        std::fprintf(out, "%5d %6ld  %02X %c %s\n", sourceLine(line), offset, code, printable, shown.c_str());
+        appendf(out, "%5d %6ld  %02X %c %s\n", sourceLine(line), offset, code, printable, shown.c_str());
         if (code == vtx::tok::kEnd) {
-            std::fprintf(out, "%5s %6ld  padding, %ld bytes\n", "", static_cast<long>(p + 1 - stream),
-                         static_cast<long>(end - p - 1));
-            return;
+            appendf(out, "%5s %6ld  padding, %ld bytes\n", "", static_cast<long>(p + 1 - stream),
+                    static_cast<long>(end - p - 1));
+            return out;
         }
         p = vtx::tok::has_text(code) ? std::min(after + 1, end) : p + 1;
     }
+    return out;
 }
 
-void print_hex_dump(FILE *out, const uint8_t *stream, int32_t length) {
+std::string HexDump(const uint8_t *stream, int32_t length) {
+    std::string out;
     for (int32_t row = 0; row < length; row += 16) {
-        std::fprintf(out, "%06x ", row);
+        appendf(out, "%06x ", row);
         for (int32_t i = row; i < row + 16; ++i) {
             if (i < length)
-                std::fprintf(out, " %02x", stream[i]);
+                appendf(out, " %02x", stream[i]);
             else
-                std::fputs("   ", out);
+                out += "   ";
         }
-        std::fputs("  ", out);
+        out += "  ";
         for (int32_t i = row; i < row + 16 && i < length; ++i)
-            std::fputc(std::isprint(stream[i]) ? stream[i] : '.', out);
-        std::fputc('\n', out);
+            out += std::isprint(stream[i]) ? static_cast<char>(stream[i]) : '.';
+        out += '\n';
     }
+    return out;
 }
 
-} // namespace vtxcli
+} // namespace vtxhost
