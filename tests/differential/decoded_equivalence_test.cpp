@@ -151,22 +151,26 @@ RunResult expect_alike(const std::string &source, const std::string &what, const
 uint64_t bodies_decoded() { return vtx::decoding_counts().bodies; }
 uint64_t handovers() { return vtx::decoding_counts().handovers; }
 
-TEST(DecodedBodies, GeneratedProgramsRunAlikeInEveryMode) {
+// Every generated program runs in every mode (and under two debug sessions): the seeds are split
+// over three tests so that each stays well inside the test run's time limit on a busy machine.
+void expect_generated_alike(vtxgen::Dialect dialect, uint64_t firstSeed, uint64_t endSeed) {
     const uint64_t decodedBefore = bodies_decoded(), handoversBefore = handovers();
-    for (const auto dialect : {vtxgen::Dialect::Full, vtxgen::Dialect::AgreesWithC}) {
-        const bool full = dialect == vtxgen::Dialect::Full;
-        for (uint64_t seed = 0; seed < (full ? 160u : 60u); ++seed) {
-            vtxgen::RandomChoices choices(seed * 7919u + (full ? 1u : 2u));
-            const std::string script = vtxgen::generate(choices, dialect).script;
-            // A loop that only the fuzzing builds' step budget ends would not end here.
-            if (script.find("while (1)") != std::string::npos)
-                continue;
-            expect_alike(script, std::string(full ? "full" : "C-agreeing") + " program of seed " + std::to_string(seed));
-        }
+    const bool full = dialect == vtxgen::Dialect::Full;
+    for (uint64_t seed = firstSeed; seed < endSeed; ++seed) {
+        vtxgen::RandomChoices choices(seed * 7919u + (full ? 1u : 2u));
+        const std::string script = vtxgen::generate(choices, dialect).script;
+        // A loop that only the fuzzing builds' step budget ends would not end here.
+        if (script.find("while (1)") != std::string::npos)
+            continue;
+        expect_alike(script, std::string(full ? "full" : "C-agreeing") + " program of seed " + std::to_string(seed));
     }
     EXPECT_GT(bodies_decoded(), decodedBefore);
     EXPECT_GT(handovers(), handoversBefore);
 }
+
+TEST(DecodedBodies, GeneratedProgramsRunAlikeInEveryMode) { expect_generated_alike(vtxgen::Dialect::Full, 0, 80); }
+TEST(DecodedBodies, MoreGeneratedProgramsRunAlikeInEveryMode) { expect_generated_alike(vtxgen::Dialect::Full, 80, 160); }
+TEST(DecodedBodies, GeneratedCProgramsRunAlikeInEveryMode) { expect_generated_alike(vtxgen::Dialect::AgreesWithC, 0, 60); }
 
 // The examples and the benchmark programs (shortened), as a user writes scripts.
 TEST(DecodedBodies, ExamplesAndBenchmarksRunAlike) {
