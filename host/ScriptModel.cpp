@@ -96,12 +96,22 @@ private:
     // ---- tokens ----
 
     void scan() {
-        std::vector<VtxSourceToken> raw(text_.size() + 1);
+        // Scripts have fewer tokens than half their bytes; a text with more is scanned again
+        // with room for every token.
+        std::vector<VtxSourceToken> raw(text_.size() / 2 + 16);
         int32_t count = 0;
-        if (!Library().VTX_ScanSource ||
-            Library().VTX_ScanSource(text_.data(), static_cast<int32_t>(text_.size()), raw.data(),
-                                     static_cast<int32_t>(raw.size()), &count) != 0)
+        const auto scanInto = [&] {
+            return Library().VTX_ScanSource &&
+                   Library().VTX_ScanSource(text_.data(), static_cast<int32_t>(text_.size()), raw.data(),
+                                            static_cast<int32_t>(raw.size()), &count) == 0;
+        };
+        if (!scanInto())
             return;
+        if (static_cast<std::size_t>(count) > raw.size()) {
+            raw.resize(static_cast<std::size_t>(count));
+            if (!scanInto())
+                return;
+        }
         raw.resize(static_cast<std::size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(raw.size()))));
         m_.tokens_.reserve(raw.size());
         toks_.reserve(raw.size());
@@ -109,6 +119,8 @@ private:
             const auto offset = static_cast<std::size_t>(t.offset);
             const auto length = static_cast<std::size_t>(t.length);
             const auto code = static_cast<uint8_t>(t.code);
+            if (t.offset < 0 || t.length < 0 || offset > text_.size() || length > text_.size() - offset)
+                continue;   // the walk reads only inside the text, whatever a library hands it
             ScriptModel::TokenKind kind = ScriptModel::TokenKind::Operator;
             if (t.code == 0)
                 kind = ScriptModel::TokenKind::Refused;

@@ -2,9 +2,9 @@
 // the number of arguments it takes, its result and a one-line description, and for the help's
 // reference the arguments one by one, the failure value, remarks and an example.
 //
-// One table serves the editor's call tips and the help (its intrinsic and module pages are made
-// from it when they are shown). The argument counts are those the engine accepts (a test checks
-// them against it); the library offers names but no counts.
+// The entries are the host's table (LibraryFunctions.h, shared with the script model and the
+// language server) in Qt's types; the editor's call tips and the help (its intrinsic and module
+// pages are made from it when they are shown) read them here.
 #pragma once
 
 #include <QList>

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace vtxtest {
@@ -242,6 +245,16 @@ TEST_F(ScriptModelTest, CommentsDebugStatementsAndWideCharactersKeepThePlaces) {
     EXPECT_EQ(marks, 2);
 }
 
+TEST_F(ScriptModelTest, ATextDenseWithTokensIsReadWhole) {
+    // More tokens than half the text's bytes.
+    std::string text = "int a;\nmain(){a=a";
+    for (int i = 0; i < 300; ++i)
+        text += "+a";
+    text += ";}\n";
+    const ScriptModel model = analyse(text, false);
+    EXPECT_EQ(model.references(indexOf(model, "a", SymbolKind::Global)).size(), 303u);
+}
+
 TEST_F(ScriptModelTest, RenameChangesEveryPlaceAndRefusesNamesThatClash) {
     const ScriptModel model = analyse(kProgram, false);
     const int sum = indexOf(model, "sum", SymbolKind::Local);
@@ -277,6 +290,42 @@ TEST_F(ScriptModelTest, RenameChangesEveryPlaceAndRefusesNamesThatClash) {
         EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.reason;
         EXPECT_NE(r.reason.find(c.why), std::string::npos) << c.name << ": " << r.reason;
     }
+}
+
+// Every example script: no error, every name a declaration, a use of one or a library function,
+// and every symbol can take a fresh name.
+TEST_F(ScriptModelTest, EveryNameOfTheExampleScriptsIsKnown) {
+    int scripts = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(VTX_SOURCE_DIR) + "/examples")) {
+        if (entry.path().extension() != ".sc")
+            continue;
+        ++scripts;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const ScriptModel model = analyse(text);
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(model.diagnostics().empty()) << name << ": " << model.diagnostics()[0].message;
+        EXPECT_GE(indexOf(model, "main", SymbolKind::Function), 0) << name;
+        for (const ScriptModel::Token &t : model.tokens()) {
+            if (t.kind != ScriptModel::TokenKind::Identifier)
+                continue;
+            if (model.symbolAt(t.range.line, t.range.column) < 0) {
+                // Not the script's own: it must be a library function.
+                std::size_t lineStart = 0;
+                for (int line = 1; line < t.range.line; ++line)
+                    lineStart = text.find('\n', lineStart) + 1;
+                const std::string called = text.substr(lineStart + static_cast<std::size_t>(t.range.column - 1),
+                                                       static_cast<std::size_t>(t.range.length));
+                EXPECT_NE(vtxhost::FindLibraryFunction(called), nullptr) << name << ":" << t.range.line << ": " << called;
+            }
+        }
+        for (std::size_t s = 0; s < model.symbols().size(); ++s) {
+            const vtxhost::RenameResult r = model.rename(static_cast<int>(s), "fresh_name_" + std::to_string(s));
+            EXPECT_TRUE(r.ok) << name << ": " << model.symbols()[s].name << ": " << r.reason;
+            EXPECT_EQ(r.edits.size(), model.references(static_cast<int>(s)).size());
+        }
+    }
+    EXPECT_GE(scripts, 5);
 }
 
 TEST_F(ScriptModelTest, LibraryFunctionsHaveSignaturesAndDescriptions) {

@@ -1,6 +1,7 @@
 // message_stream.cpp - Content-Length framing over file descriptors.
 #include "message_stream.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,13 @@ std::optional<std::string> MessageStream::read() {
     std::string content = buffer_.substr(0, static_cast<size_t>(length));
     buffer_.erase(0, static_cast<size_t>(length));
     return content;
+}
+
+bool MessageStream::pending() const {
+    if (!buffer_.empty())
+        return true;
+    pollfd input{in_, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
 }
 
 void MessageStream::write(const std::string &content) {

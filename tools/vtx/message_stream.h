@@ -14,6 +14,9 @@ public:
 
     // The next message's content; nullopt at the end of the input or on a broken header.
     std::optional<std::string> read();
+    // True when more input is there to read without waiting (a server catching up on a burst
+    // of messages leaves work that only the last one needs until the burst is read).
+    bool pending() const;
     // Writes one message; safe from several threads (each message is written whole).
     void write(const std::string &content);
 

@@ -5,7 +5,7 @@ _vtx() {
     local cur prev words cword
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="at build check console dap debug device download monitor ports run stats tokens help"
+    local commands="at build check console dap debug device download lsp monitor ports run stats tokens help"
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
