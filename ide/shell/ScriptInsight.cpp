@@ -69,8 +69,10 @@ ScriptInsight::ScriptInsight(QsciScintilla *editor) : QObject(editor), m_editor(
 }
 
 ScriptInsight::~ScriptInsight() {
-    // An analysis still running finishes on the pool; its result is dropped with the watcher.
+    // No analysis outlives its window: one still running uses the engine, which the program's
+    // exit unloads (a wait of one analysis at most, tens of milliseconds).
     m_watcher->disconnect(this);
+    m_watcher->waitForFinished();
 }
 
 int ScriptInsight::delay() const { return m_timer->interval(); }
