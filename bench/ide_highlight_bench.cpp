@@ -2,7 +2,8 @@
 // script of 5 MB and show it highlighted, the time to show its end (which styles all of it), and
 // the time of one keystroke typed at its end (typing, restyling and repainting), with the bytes
 // the lexer styled at the opening and per keystroke. Run by bench/ide.
-// Usage: ide-highlight-bench [RUNS] [MEGABYTES]   (default 5 runs of 5 MB; offscreen unless
+// Usage: ide-highlight-bench [RUNS] [MEGABYTES]   (default 5 runs of 5 MB; a fraction such as 0.15
+// gives a script of about 5,000 lines, short enough to be analysed while typing; offscreen unless
 // QT_QPA_PLATFORM is set; settings of its own)
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
@@ -71,7 +72,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const qint64 megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const double megabytes = argc > 2 ? std::max(0.01, atof(argv[2])) : 5;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Helmar"));
     QApplication::setApplicationName(QStringLiteral("Corvex IDE"));
@@ -83,7 +84,7 @@ int main(int argc, char **argv) {
     main.show();
     if (!main.libraryLoaded())
         std::fprintf(stderr, "ide_highlight: libvtx.so not loaded: keywords and intrinsics are not coloured\n");
-    const QByteArray script = largeScript(megabytes * 1024 * 1024);
+    const QByteArray script = largeScript(static_cast<qint64>(megabytes * 1024 * 1024));
 
     std::vector<double> opens, ends, keys;
     qint64 styledAtOpen = 0, styledByKeys = 0;
@@ -125,10 +126,10 @@ int main(int argc, char **argv) {
 
     std::printf("%-10s %9s %9s %12s %10s %10s %15s %14s\n", "benchmark", "open ms", "end ms", "key median ms",
                 "key p95 ms", "key max ms", "styled at open", "styled per key");
-    std::printf("%-10s %9.1f %9.1f %12.2f %10.2f %10.2f %15lld %14lld   (%lld MB, median of %d runs, %d keys each)\n",
+    std::printf("%-10s %9.1f %9.1f %12.2f %10.2f %10.2f %15lld %14lld   (%g MB, median of %d runs, %d keys each)\n",
                 "highlight", percentile(opens, 50), percentile(ends, 50), percentile(keys, 50), percentile(keys, 95),
                 percentile(keys, 100), static_cast<long long>(styledAtOpen),
-                static_cast<long long>(styledByKeys / (runs * kKeystrokes)), static_cast<long long>(megabytes), runs,
+                static_cast<long long>(styledByKeys / (runs * kKeystrokes)), megabytes, runs,
                 kKeystrokes);
     main.close();
     return 0;

@@ -5,6 +5,7 @@
 #include "DeviceMessages.h"
 #include "DeviceWorker.h"
 #include "Dialogs.h"
+#include "EngineLock.h"
 #include "EngineSession.h"
 #include "LocalRun.h"
 #include "Form_Communication.h"
@@ -15,7 +16,7 @@
 #include "PortMonitor.h"
 #include "Form_RemoteDownloadDialog.h"
 #include "Form_Script.h"
-#include "Form_VTXMain.h"
+#include "ControllerHost.h"
 #include "Form_eMaintenance.h"
 #include "OutputWindow.h"
 #include "Registry.h"
@@ -26,7 +27,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
-#include <QStatusBar>
+#include <QMainWindow>
 #include <QTimer>
 
 using namespace vtxhost;
@@ -45,6 +46,7 @@ public:
     bool confirm(const std::string &question) override { return m_job.confirm(question); }
     bool wait(int milliseconds) override { return m_job.wait(milliseconds); }
     bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) override {
+        std::lock_guard<std::mutex> engine(EngineLock::Mutex());
         vtxhost::EngineSession session(file);
         if (session.measure()) {
             parameters = session.parameters();
@@ -76,7 +78,9 @@ private:
 
 } // namespace
 
-DeviceController::DeviceController(Form_VTXMain *main) : QObject(main), m_main(main) {
+DeviceController::DeviceController(ControllerHost *host, LocalRun *localRun)
+    : QObject(host->hostWindow()), m_main(host), m_localRun(localRun) {
+    QMainWindow *main = host->hostWindow();
     setObjectName(QStringLiteral("DeviceController"));
     m_worker = new DeviceWorker(this);
     m_worker->setQuestionParent(main);
@@ -87,6 +91,8 @@ DeviceController::DeviceController(Form_VTXMain *main) : QObject(main), m_main(m
 
     Form_CommunicationObj = new Form_Communication(m_worker, main);
     Form_DownloadObj = new Form_Download(m_worker, main);
+    // Formats applied again (the Format dialog's Apply and Ok) reach the block view at once.
+    host->watchFormats(Form_DownloadObj, [window = Form_DownloadObj] { window->applyFormat(); });
     Form_RemoteDownloadDialogObj = new Form_RemoteDownloadDialog(main);
     Form_eMaintenanceObj = new Form_eMaintenance(main);
 
@@ -113,19 +119,19 @@ DeviceController::DeviceController(Form_VTXMain *main) : QObject(main), m_main(m
 }
 
 void DeviceController::createModulePanel() {
-    Form_ModulePanelObj = new Form_ModulePanel(m_main);
-    m_main->addDockWidget(Qt::RightDockWidgetArea, Form_ModulePanelObj);
+    Form_ModulePanelObj = new Form_ModulePanel(m_main->hostWindow());
+    m_main->hostWindow()->addDockWidget(Qt::RightDockWidgetArea, Form_ModulePanelObj);
     Form_ModulePanelObj->hide();
     QAction *show = Form_ModulePanelObj->toggleViewAction();
     show->setObjectName(QStringLiteral("mnuViewModulePanel"));
     show->setText(QStringLiteral("Module &Panel"));
-    if (auto *view = m_main->findChild<QMenu *>(QStringLiteral("mnuView")))
+    if (auto *view = m_main->menu(QStringLiteral("mnuView")))
         view->addAction(show);
     connect(show, &QAction::triggered, this, [this](bool shown) {
         if (!shown)
             return;
         // Wide enough for a slot's line ("hello.sc, 3 blocks, active, running, runs at start-up").
-        m_main->resizeDocks({Form_ModulePanelObj}, {380}, Qt::Horizontal);
+        m_main->hostWindow()->resizeDocks({Form_ModulePanelObj}, {380}, Qt::Horizontal);
         refreshModulePanel();
     });
     connect(Form_ModulePanelObj, &Form_ModulePanel::refreshRequested, this, &DeviceController::refreshModulePanel);
@@ -169,13 +175,13 @@ QString DeviceController::DownloadSummary(const QString &script, const QString &
 
 void DeviceController::createModuleMonitor() {
     m_portMonitor = new PortMonitor(this);
-    Form_ModuleMonitorObj = new Form_ModuleMonitor(m_portMonitor, m_main);
-    m_main->addDockWidget(Qt::BottomDockWidgetArea, Form_ModuleMonitorObj);
+    Form_ModuleMonitorObj = new Form_ModuleMonitor(m_portMonitor, m_main->hostWindow());
+    m_main->hostWindow()->addDockWidget(Qt::BottomDockWidgetArea, Form_ModuleMonitorObj);
     Form_ModuleMonitorObj->hide();
     QAction *show = Form_ModuleMonitorObj->toggleViewAction();
     show->setObjectName(QStringLiteral("mnuViewModuleMonitor"));
     show->setText(QStringLiteral("&Module Monitor"));
-    if (auto *view = m_main->findChild<QMenu *>(QStringLiteral("mnuView")))
+    if (auto *view = m_main->menu(QStringLiteral("mnuView")))
         view->addAction(show);
     // Showing the monitor takes the port, hiding it gives the port back.
     connect(show, &QAction::triggered, m_portMonitor, [this](bool shown) {
@@ -222,7 +228,7 @@ void DeviceController::connectCommands() {
 
     // Remote diagnostics: the AT console over a data call, beside the local console in its menu.
     QAction *local = m_main->action(QStringLiteral("mnueMaintenance"));
-    auto *remote = new QAction(QStringLiteral("&Remote eMaintenance..."), m_main);
+    auto *remote = new QAction(QStringLiteral("&Remote eMaintenance..."), m_main->hostWindow());
     remote->setObjectName(QStringLiteral("mnuRemoteeMaintenance"));
     remote->setIcon(local->icon());
     for (QObject *holder : local->associatedObjects())
@@ -336,7 +342,7 @@ void DeviceController::runEmbeddedCommand(EmbeddedCommand command, const QString
                                                   : slotChosen.toStdString();
     const CommSettings settings = m_settings;
     auto outcome = std::make_shared<CommandOutcome>();
-    QPointer<Form_VTXMain> main(m_main);
+    QPointer<QMainWindow> main(m_main->hostWindow());
     m_worker->run(
         what.value(static_cast<int>(command)),
         [command, settings, slot, outcome](DeviceJob &job) { *outcome = RunEmbeddedCommand(command, settings, slot, job); },
@@ -355,11 +361,11 @@ bool DeviceController::prepareDownload() {
     Form_Script *script = m_main->activeScript();
     if (!script)
         return false;
-    if (!m_main->saveActiveScript() || m_main->sSaveAsError == -1)
+    if (!m_main->saveActiveScript() || m_main->lastSaveFailed())
         return false;
-    if (!m_main->localRun()->CreateBuildScript(script))
+    if (!m_localRun->CreateBuildScript(script))
         return false;
-    m_downloadFile = m_main->downloadableScriptFile;
+    m_downloadFile = script->tag();   // the built file, as CreateBuildScript named it
     return true;
 }
 
@@ -396,7 +402,9 @@ void DeviceController::DownloadScript(const QString &scriptFileName, const QStri
                       : scriptRunMode == QLatin1String("At Startup") ? RunMode::AtStartup
                                                                      : RunMode::NotSelected;
     QPointer<Form_Download> window(Form_DownloadObj);
-    QPointer<Form_VTXMain> main(m_main);
+    // The host is the main window: alive while `main` is.
+    QPointer<QMainWindow> main(m_main->hostWindow());
+    ControllerHost *host = m_main;
     QPointer<Form_ModulePanel> panel(Form_ModulePanelObj);
     auto outcome = std::make_shared<DownloadOutcome>();
     Form_Script *source = m_main->activeScript();
@@ -410,14 +418,14 @@ void DeviceController::DownloadScript(const QString &scriptFileName, const QStri
             WindowDownloadHost host(job, window);
             *outcome = RunDownloadSequence(request, host);
         },
-        [window, main, panel, outcome, script, slot, atStartup] {
+        [window, main, host, panel, outcome, script, slot, atStartup] {
             if (outcome->transferred && !outcome->cancelled) {
                 const QString summary = DownloadSummary(script, slot, *outcome, atStartup);
                 if (panel)
                     panel->noteDownload(slot.toInt(), script);
                 if (main) {
-                    main->outputWindow()->appendOutput(QStringLiteral("--> ") + summary + QLatin1Char('\n'));
-                    main->statusBar()->showMessage(summary, 10000);
+                    host->outputWindow()->appendOutput(QStringLiteral("--> ") + summary + QLatin1Char('\n'));
+                    host->showStatusMessage(summary, 10000);
                 }
             }
             if (window)
@@ -465,13 +473,13 @@ void DeviceController::ConfirmRemoteDownload(const QString &dataNumber) {
             if (*cancelled) {
                 Form_RemoteDownloadDialogObj->confirmationEnded(true);
                 if (*outcome == DialOutcome::Connected && !*hungUp)
-                    Dialogs::Message(m_main, QMessageBox::Warning, qs(HangUpNotConfirmedText()));
+                    Dialogs::Message(m_main->hostWindow(), QMessageBox::Warning, qs(HangUpNotConfirmedText()));
                 return;
             }
             // The dialog reports a channel that did not open and asks again.
             Form_RemoteDownloadDialogObj->confirmationEnded(*outcome != DialOutcome::NotResponding);
             if (*outcome == DialOutcome::Failed)
-                Dialogs::Message(m_main, QMessageBox::Warning, kRemoteFailed);
+                Dialogs::Message(m_main->hostWindow(), QMessageBox::Warning, kRemoteFailed);
             if (*outcome != DialOutcome::Connected)
                 return;
             if (console)

@@ -16,8 +16,9 @@ class DeviceWorker;
 class Form_Communication;
 class Form_Download;
 class Form_RemoteDownloadDialog;
-class Form_VTXMain;
+class ControllerHost;
 class Form_eMaintenance;
+class LocalRun;
 class Form_ModuleMonitor;
 class Form_ModulePanel;
 class PortMonitor;
@@ -26,7 +27,7 @@ class DeviceController : public QObject {
     Q_OBJECT
 public:
     // Creates the dialogs (not shown) and connects the device commands of the main window.
-    explicit DeviceController(Form_VTXMain *main);
+    DeviceController(ControllerHost *host, LocalRun *localRun);
 
     // Restores the settings line into the status bar and lists the available COM ports in the
     // output window; says so when the current port is the module stand-in.
@@ -84,7 +85,8 @@ private:
     // Saves and builds the active script for a download: false when there is none or saving failed.
     bool prepareDownload();
 
-    Form_VTXMain *m_main;
+    ControllerHost *m_main;
+    LocalRun *m_localRun;
     DeviceWorker *m_worker;
     vtxhost::CommSettings m_settings;
     QString m_downloadFile;

@@ -1,5 +1,6 @@
 // EngineRunner.cpp - the engine's work on a worker thread.
 #include "EngineRunner.h"
+#include "EngineLock.h"
 
 #include "LibraryBinding.h"
 #include "Strings.h"
@@ -85,8 +86,16 @@ void EngineRunner::stop() {
 }
 
 void EngineRunner::work() {
+    std::lock_guard<std::mutex> engine(EngineLock::Mutex());
     vtxhost::EngineSession &session = *m_session;
     EngineResult &result = m_result;
+    if (m_job == EngineResult::Job::Check) {
+        const vtxhost::CheckResult check = vtxhost::CheckScript(session.builtFile());
+        result.ok = check.ok;
+        result.checkErrors = check.errors;
+        result.failure = QString::fromStdString(check.failure);
+        return;
+    }
     if (session.prepare()) {
         int32_t stack = 0;
         if (session.availableStackSize(stack))

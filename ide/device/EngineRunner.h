@@ -23,12 +23,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QThread;
 
 // What an engine command found.
 struct EngineResult {
-    enum class Job { Run, Inspect };
+    enum class Job { Run, Inspect, Check };
     Job job = Job::Run;
     QString builtFile;
     bool ok = false;
@@ -42,6 +43,7 @@ struct EngineResult {
     vtxhost::MemoryStatistics statistics;
     QByteArray tokens;                               // the token buffer (Inspect)
     QString tokenList;                               // the same, one token a line (Inspect)
+    std::vector<vtxhost::ScriptError> checkErrors;   // every error the check found (Check)
     qint64 elapsedMs = 0;                            // time spent interpreting (Run)
 };
 

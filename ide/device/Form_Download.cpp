@@ -6,7 +6,6 @@
 #include "DeviceWorker.h"
 #include "Dialogs.h"
 #include "FormatText.h"
-#include "Form_VTXMain.h"
 #include "Strings.h"
 
 #include <QCheckBox>
@@ -218,9 +217,6 @@ Form_Download::Form_Download(DeviceWorker *worker, QWidget *parent) : QDialog(pa
     connect(cmdDownloadExit, &QPushButton::clicked, this, &Form_Download::exitWindow);
     connect(cmdDownloadCancel, &QPushButton::clicked, this, &Form_Download::cancel);
     applyFormat();
-    // Formats applied again (the Format dialog's Apply and Ok) reach the block view at once.
-    if (auto *main = qobject_cast<Form_VTXMain *>(parent))
-        connect(main, &Form_VTXMain::formatsChanged, this, &Form_Download::applyFormat);
 }
 
 void Form_Download::applyFormat() {

@@ -1,26 +1,24 @@
 // LocalRun.cpp - the local script commands of the main window.
 #include "LocalRun.h"
 #include "BuiltFilePlace.h"
+#include "EngineLock.h"
 
 #include "Form_Script.h"
 #include "Form_Stats.h"
-#include "Form_VTXMain.h"
+#include "ControllerHost.h"
 #include "LibraryBinding.h"
 #include "OutputWindow.h"
 #include "Registry.h"
 #include "Strings.h"
 #include "TokenView.h"
-#include "WindowSizes.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <utility>
@@ -42,18 +40,18 @@ QString duration(qint64 milliseconds) {
 
 } // namespace
 
-LocalRun::LocalRun(Form_VTXMain *main) : QObject(main), m_main(main) {
+LocalRun::LocalRun(ControllerHost *host) : QObject(host->hostWindow()), m_main(host) {
     setObjectName(QStringLiteral("LocalRun"));
     m_runner = new EngineRunner(this);
     tmrRestartScript = new QTimer(this);
     tmrRestartScript->setObjectName(QStringLiteral("tmrRestartScript"));
     tmrRestartScript->setInterval(1000);
 
-    QAction *interpret = main->action(QStringLiteral("mnuInterpet"));
-    QAction *tokens = main->action(QStringLiteral("VTXTokenMemory"));
-    QAction *statistics = main->action(QStringLiteral("VTXScriptStatistics"));
-    m_stopMenu = main->action(QStringLiteral("mnuStopInterpreting"));
-    m_stopToolBar = main->action(QStringLiteral("VTXStopLocal"));
+    QAction *interpret = host->action(QStringLiteral("mnuInterpet"));
+    QAction *tokens = host->action(QStringLiteral("VTXTokenMemory"));
+    QAction *statistics = host->action(QStringLiteral("VTXScriptStatistics"));
+    m_stopMenu = host->action(QStringLiteral("mnuStopInterpreting"));
+    m_stopToolBar = host->action(QStringLiteral("VTXStopLocal"));
 
     connect(interpret, &QAction::triggered, this, [this] {
         Strings::Trace(QStringLiteral("mnuInterpet_Click"));
@@ -80,22 +78,22 @@ LocalRun::LocalRun(Form_VTXMain *main) : QObject(main), m_main(main) {
     });
     connect(tmrRestartScript, &QTimer::timeout, this, &LocalRun::restartTick);
     for (QAction *action : {interpret, tokens, statistics})
-        main->registerLibraryAction(action);
+        host->registerLibraryAction(action);
 
-    connect(m_runner, &EngineRunner::output, main->outputWindow(), &OutputWindow::appendOutput);
+    connect(m_runner, &EngineRunner::output, host->outputWindow(), &OutputWindow::appendOutput);
     connect(m_runner, &EngineRunner::finished, this, [this](const EngineResult &result) {
         if (result.job == EngineResult::Job::Run)
             runFinished(result);
         else
             inspectionFinished(result);
     });
-    connect(main, &Form_VTXMain::busyChanged, this, [this](bool busy) {
+    host->watchBusy(this, [this](bool busy) {
         updateStopActions();
         // An inspection waiting for the engine starts once the command that held it has let go.
         if (!busy && !m_pending.isEmpty())
             QTimer::singleShot(0, this, &LocalRun::startNextInspection);
     });
-    connect(main->outputWindow(), &OutputWindow::lineActivated, this,
+    connect(host->outputWindow(), &OutputWindow::lineActivated, this,
             [this](const QString &text) { goToErrorLine(text); });
     updateStopActions();
 }
@@ -109,24 +107,23 @@ QString LocalRun::scriptName(const Form_Script *script) {
 }
 
 QString LocalRun::errorMessage(const QString &scriptName, const vtxhost::ScriptError &error) {
-    return QStringLiteral("%1:%2: error %3: %4")
-        .arg(scriptName)
-        .arg(error.line)
-        .arg(error.number)
-        .arg(QString::fromStdString(error.meaning + vtxhost::ShortfallText(error)));
+    return QString::fromStdString(vtxhost::DescribeScriptError(scriptName.toStdString(), error));
 }
 
 // ---- build ----
+
+vtxhost::KeepFlags LocalRun::buildFlags() const {
+    QString a, b, c;
+    Registry::RegistryOpReleaseSettings(a, b, c, 1);
+    const bool release = m_main->combo(QStringLiteral("cboBuildSettings"))->currentText() == QLatin1String("Release");
+    return vtxhost::KeepFlagsFor(release, a.trimmed().toInt(), b.trimmed().toInt(), c.trimmed().toInt());
+}
 
 bool LocalRun::CreateBuildScript(Form_Script *script) {
     Strings::Trace(QStringLiteral("CreateBuildScript"));
     if (!script || script->isUntitled())
         return false;
-    QString a, b, c;
-    Registry::RegistryOpReleaseSettings(a, b, c, 1);
-    const bool release = m_main->combo(QStringLiteral("cboBuildSettings"))->currentText() == QLatin1String("Release");
-    const vtxhost::KeepFlags flags =
-        vtxhost::KeepFlagsFor(release, a.trimmed().toInt(), b.trimmed().toInt(), c.trimmed().toInt());
+    const vtxhost::KeepFlags flags = buildFlags();
 
     const QString builtName = BuiltFilePlace::BuiltFileFor(script->filePath(), Registry::RegistryOpBuildInCache(false, 1));
     if (builtName.isEmpty()) {
@@ -136,12 +133,15 @@ bool LocalRun::CreateBuildScript(Form_Script *script) {
         return false;
     }
     const std::string built = QFile::encodeName(builtName).toStdString();
-    m_main->downloadableScriptFile = builtName;
+    m_main->setDownloadableScriptFile(builtName);
     script->setTag(builtName);
 
     const QByteArray text = script->text().toUtf8();
-    const vtxhost::BuildResult result =
-        vtxhost::BuildScript(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), built, flags);
+    vtxhost::BuildResult result;
+    {
+        std::lock_guard<std::mutex> engine(EngineLock::Mutex());
+        result = vtxhost::BuildScript(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), built, flags);
+    }
     m_buildWarnings.clear();
     if (result.ok) {
         const QString warning = QString::fromStdString(vtxhost::DroppedBytesWarning());
@@ -154,7 +154,7 @@ bool LocalRun::CreateBuildScript(Form_Script *script) {
     output->clearOutput();
     output->appendLine(QStringLiteral("%1: the build into %2 failed: %3")
                            .arg(scriptName(script), builtName, QString::fromStdString(result.message)));
-    m_main->statusBar()->showMessage(QStringLiteral("%1 was not built").arg(scriptName(script)), kStatusMessageMs);
+    m_main->showStatusMessage(QStringLiteral("%1 was not built").arg(scriptName(script)), kStatusMessageMs);
     return false;
 }
 
@@ -170,7 +170,7 @@ Form_Script *LocalRun::saveAndBuild() {
     if (!script)
         return nullptr;
     m_main->saveActiveScript();
-    if (m_main->sSaveAsError == -1)
+    if (m_main->lastSaveFailed())
         return nullptr;
     script->clearErrorMarks();
     return CreateBuildScript(script) ? script : nullptr;
@@ -226,7 +226,7 @@ void LocalRun::runFinished(const EngineResult &result) {
         output->appendLine(QStringLiteral("%1: %2").arg(m_runName, why));
         status = QStringLiteral("%1 did not run").arg(m_runName);
     }
-    m_main->statusBar()->showMessage(status, kStatusMessageMs);
+    m_main->showStatusMessage(status, kStatusMessageMs);
     m_runScript = nullptr;
     m_main->endBusy();
     updateStopActions();
@@ -277,7 +277,7 @@ void LocalRun::VTX_InterpTokenMemory(Form_Script *script) {
             const QAction *readable = m_main->action(QLatin1String(TokenView::kReadableAction));
             output->appendOutput(readable && readable->isChecked() ? TokenView::ReadableText(result.tokenList)
                                                                    : TokenView::RawText(result.tokens));
-            m_main->statusBar()->showMessage(
+            m_main->showStatusMessage(
                 QStringLiteral("%1: %2 bytes of tokens").arg(name).arg(result.tokens.size()), kStatusMessageMs);
         }
         if (result.error)
@@ -293,13 +293,12 @@ void LocalRun::VTX_GetScriptStatistics() {
     if (!script)
         return;
     auto *stats = new Form_Stats(this, script->tag());
-    QMdiSubWindow *window = m_main->mdiArea()->addSubWindow(stats);
-    window->show();
-    WindowSizes::FitInside(m_main->mdiArea(), window, QSize(760, 460));
+    m_main->showInWorkspace(stats, QSize(760, 460));
 }
 
-bool LocalRun::inspect(const QString &builtFile, QObject *context, std::function<void(const EngineResult &)> done) {
-    m_pending.append({builtFile, context, std::move(done)});
+bool LocalRun::inspect(const QString &builtFile, QObject *context, std::function<void(const EngineResult &)> done,
+                       EngineResult::Job job) {
+    m_pending.append({builtFile, context, std::move(done), job});
     startNextInspection();
     return m_pending.isEmpty();
 }
@@ -312,8 +311,10 @@ void LocalRun::startNextInspection() {
         if (!next.context)
             continue;   // its window has closed
         m_inspecting = std::move(next);
-        m_main->beginBusy(QStringLiteral("Reading %1").arg(QFileInfo(m_inspecting.builtFile).fileName()));
-        m_runner->start(EngineResult::Job::Inspect, m_inspecting.builtFile);
+        const bool check = m_inspecting.job == EngineResult::Job::Check;
+        m_main->beginBusy((check ? QStringLiteral("Checking %1") : QStringLiteral("Reading %1"))
+                              .arg(QFileInfo(m_inspecting.builtFile).fileName()));
+        m_runner->start(m_inspecting.job, m_inspecting.builtFile);
         return;
     }
 }
@@ -335,7 +336,8 @@ Form_Script *LocalRun::scriptNamed(const QString &name) const {
 }
 
 void LocalRun::goToErrorLine(const QString &line) {
-    static const QRegularExpression pattern(QStringLiteral("^(.+):(\\d+): error \\d+: "));
+    // "NAME:LINE: error N: ..." or "NAME:LINE:COLUMN: error N: ...".
+    static const QRegularExpression pattern(QStringLiteral("^(.+?):(\\d+)(?::(\\d+))?: error \\d+: "));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return;
@@ -343,5 +345,5 @@ void LocalRun::goToErrorLine(const QString &line) {
     if (!script)
         return;
     m_main->activateScript(script);
-    script->goToLine(match.captured(2).toInt());
+    script->goToLine(match.captured(2).toInt(), match.captured(3).toInt());
 }

@@ -17,14 +17,14 @@
 #include <functional>
 
 class Form_Script;
-class Form_VTXMain;
+class ControllerHost;
 class QAction;
 class QTimer;
 
 class LocalRun : public QObject {
     Q_OBJECT
 public:
-    explicit LocalRun(Form_VTXMain *main);
+    explicit LocalRun(ControllerHost *host);
     ~LocalRun() override;
 
     // ---- the main window's local commands ----
@@ -50,9 +50,16 @@ public:
     // Loads a built file on the worker and hands what was found to `done`, as soon as no other
     // engine or device command runs; nothing is called when `context` is gone by then. True when
     // it started at once, false when it waits for the engine.
-    bool inspect(const QString &builtFile, QObject *context, std::function<void(const EngineResult &)> done);
+    // `job` is Inspect (statistics and tokens) or Check (every error, nothing run).
+    bool inspect(const QString &builtFile, QObject *context, std::function<void(const EngineResult &)> done,
+                 EngineResult::Job job = EngineResult::Job::Inspect);
+    // The keep flags a build takes now: the Debug/Release box and the stored release settings.
+    vtxhost::KeepFlags buildFlags() const;
+    // The name a script's messages give it: its file's name, or the caption while untitled.
+    static QString scriptName(const Form_Script *script);
 
-    // The script error's line as the output window shows it: "NAME.sc:LINE: error N: meaning".
+    // The script error's line as the output window shows it, as the command-line tool does:
+    // "NAME.sc:LINE:COLUMN: error N: meaning: 'subject'".
     static QString errorMessage(const QString &scriptName, const vtxhost::ScriptError &error);
     // True for an error number that asks for the script to be started again a second later.
     static bool restartRequested(int errorNumber) { return errorNumber == kRestartError; }
@@ -67,6 +74,7 @@ private:
         QString builtFile;
         QPointer<QObject> context;
         std::function<void(const EngineResult &)> done;
+        EngineResult::Job job = EngineResult::Job::Inspect;
     };
 
     // Saves and builds the active script for a command; the script, or null when there is none,
@@ -80,12 +88,11 @@ private:
     void updateStopActions();
     void goToErrorLine(const QString &line);
     Form_Script *scriptNamed(const QString &name) const;
-    static QString scriptName(const Form_Script *script);
 
     // Shows the warnings of the last build (lines that lost characters from 0x80 up).
     void showBuildWarnings();
 
-    Form_VTXMain *m_main;
+    ControllerHost *m_main;
     EngineRunner *m_runner;
     QTimer *tmrRestartScript;
     QAction *m_stopMenu;

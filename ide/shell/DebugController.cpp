@@ -1,5 +1,6 @@
 // DebugController.cpp - the step debugger of the main window.
 #include "DebugController.h"
+#include "EngineLock.h"
 
 #include "DebugCallStackDock.h"
 #include "DebugVariablesDock.h"
@@ -317,6 +318,10 @@ bool DebugController::beginSession(const QList<int> &extraBreakpoints) {
     m_runToCursor = !extraBreakpoints.isEmpty();
     m_state = State::Running;
     m_main->beginBusy(QStringLiteral("Debugging %1").arg(m_scriptName), [this] { stop(); });
+    {
+        // Busy now, no background check starts; one still running ends before the session starts.
+        std::lock_guard<std::mutex> engine(EngineLock::Mutex());
+    }
     m_session->start();
     updateActions();
     return true;

@@ -38,6 +38,21 @@ QStringList EditorAssist::completions(const QString &prefix) const {
     return list;
 }
 
+QStringList EditorAssist::completionsAt(const QString &prefix, long position) const {
+    QStringList list = completions(prefix);
+    if (!m_scopeNames)
+        return list;
+    const qsizetype fixed = list.size();
+    for (const QString &name : m_scopeNames(position))
+        if (name.startsWith(prefix) && name != prefix)
+            list << name;
+    if (list.size() > fixed) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return list;
+}
+
 QString EditorAssist::wordBefore(long position) const {
     long start = position;
     while (start > 0 && isNameChar(static_cast<char>(
@@ -62,10 +77,16 @@ void EditorAssist::charAdded(int ch) {
                 break;
             --end;
         }
-        const IntrinsicEntry *entry = IntrinsicHelp::Find(wordBefore(end));
-        if (entry && m_names.contains(entry->name)) {
+        const QString name = wordBefore(end);
+        const IntrinsicEntry *entry = IntrinsicHelp::Find(name);
+        QString tip;
+        if (entry && m_names.contains(entry->name))
+            tip = IntrinsicHelp::CallTip(*entry);
+        else if (m_scriptCallTips && !name.isEmpty())
+            tip = m_scriptCallTips(name);
+        if (!tip.isEmpty()) {
             m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
-            m_callTip = IntrinsicHelp::CallTip(*entry);
+            m_callTip = tip;
             m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, static_cast<uintptr_t>(caret),
                                     m_callTip.toUtf8().constData());
         }
@@ -79,7 +100,7 @@ void EditorAssist::charAdded(int ch) {
     if (!isNameChar(static_cast<char>(ch)))
         return;
     const QString prefix = wordBefore(caret);
-    const QStringList list = completions(prefix);
+    const QStringList list = completionsAt(prefix, caret);
     if (m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) {
         // A name typed out whole closes the list, so that Enter after it starts a new line.
         if (list.isEmpty())

@@ -7,6 +7,7 @@
 #include "Icons.h"
 #include "ScriptFindBar.h"
 #include "ScriptHost.h"
+#include "ScriptInsight.h"
 #include "ScriptLexer.h"
 #include "Strings.h"
 
@@ -64,6 +65,9 @@ constexpr MenuEntry kContextMenu[] = {
     {"Undo\t", "Undo"},
     {"Redo\t", "Redo"},
     {"Find\tCtrl+F", "Find"},
+    {"Go to Definition\tF12", "mnuGoToDefinition"},
+    {"Find References\tShift+F12", "mnuFindReferences"},
+    {"Rename Symbol...\tCtrl+Shift+R", "mnuRenameSymbol"},
     {"Tokenize Script\t", "VTXTokenMemory"},
     {"Run Script Local\t", "VTXRunLocal"},
     {"Stop Running Script\t", "VTXStopLocal"},
@@ -124,6 +128,9 @@ Form_Script::Form_Script(ScriptHost *host, QWidget *parent) : QWidget(parent), m
     m_lexer = new ScriptLexer(rtftext);
     rtftext->setLexer(m_lexer);
     m_assist = new EditorAssist(rtftext);
+    m_insight = new ScriptInsight(rtftext);
+    m_assist->setScopeNames([insight = m_insight](long position) { return insight->namesVisibleAt(position); });
+    m_assist->setScriptCallTips([insight = m_insight](const QString &name) { return insight->functionCallTip(name); });
     new BraceIndent(rtftext);
 
     m_findBar = new ScriptFindBar(rtftext, this);
@@ -234,9 +241,11 @@ QString Form_Script::wordAtCaret() const {
     return rtftext->wordAtLineIndex(line, index);
 }
 
-void Form_Script::goToLine(int line) {
+void Form_Script::goToLine(int line, int column) {
     const int target = qBound(1, line, qMax(1, rtftext->lines())) - 1;
-    rtftext->setCursorPosition(target, 0);
+    const long start = rtftext->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, target);
+    const long end = rtftext->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, target);
+    rtftext->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, qBound(start, start + qMax(0, column - 1), end));
     rtftext->ensureLineVisible(target);
     rtftext->setFocus();
 }

@@ -15,6 +15,7 @@ class QTimer;
 class QsciScintilla;
 class ScriptFindBar;
 class ScriptHost;
+class ScriptInsight;
 class ScriptLexer;
 
 class Form_Script : public QWidget {
@@ -52,8 +53,9 @@ public:
     void insertContents(const QString &text);
     // The word at the caret (letters, digits and '_'), or an empty text.
     QString wordAtCaret() const;
-    // Moves the caret to a line (1-based) and shows it.
-    void goToLine(int line);
+    // Moves the caret to a line (1-based) and shows it; to a byte column (1-based) of the line
+    // when one is given.
+    void goToLine(int line, int column = 0);
 
     // Marks a line (1-based) as the place of a script error; clearErrorMarks() removes every mark.
     void markErrorLine(int line);
@@ -68,6 +70,8 @@ public:
     void ApplyFormatting();
     ScriptLexer *lexer() const { return m_lexer; }
     EditorAssist *assist() const { return m_assist; }
+    // The script model of the editor's text, kept current while typing.
+    ScriptInsight *insight() const { return m_insight; }
     ScriptFindBar *findBar() const { return m_findBar; }
 
     // Set once the user has decided about unsaved edits, so closing does not ask again.
@@ -92,6 +96,7 @@ private:
     QsciScintilla *rtftext;
     ScriptLexer *m_lexer;
     EditorAssist *m_assist;
+    ScriptInsight *m_insight;
     ScriptFindBar *m_findBar;
     QStatusBar *sbScriptStatusBar;
     QLabel *m_status;

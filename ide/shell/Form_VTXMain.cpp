@@ -10,12 +10,14 @@
 #include "Form_Format.h"
 #include "Form_Help.h"
 #include "Form_Script.h"
+#include "LanguageController.h"
 #include "LibraryLoader.h"
 #include "DebugController.h"
 #include "LocalRun.h"
 #include "OutputWindow.h"
 #include "OpenFileWatcher.h"
 #include "Registry.h"
+#include "CheckCommand.h"
 #include "Strings.h"
 #include "VTX.h"
 #include "WindowSizes.h"
@@ -105,12 +107,14 @@ void Form_VTXMain::load(const Options &options) {
     new Form_Format(this);
     m_localRun = new LocalRun(this);   // the local run, the token view and the statistics windows
     m_debugController = new DebugController(this);
+    new CheckCommand(this, m_localRun);                    // Run > Check Script
+    m_languageController = new LanguageController(this);  // Problems, Outline, navigation, rename
     // Open files another program changes are noticed (Form_VTXMain_DiskChanges.cpp).
     m_fileWatch = new OpenFileWatcher(this);
     connect(m_fileWatch, &OpenFileWatcher::changed, this, &Form_VTXMain::fileChangedOnDisk);
 
     // The device dialogs, then the communication settings and the scan of the COM ports.
-    m_deviceController = new DeviceController(this);
+    m_deviceController = new DeviceController(this, m_localRun);
     m_deviceController->LoadCommunicationSettings();
 
     NewScriptWindow(QStringLiteral("Script "));

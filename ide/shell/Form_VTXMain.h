@@ -8,6 +8,7 @@
 #pragma once
 
 #include "BackgroundSave.h"
+#include "ControllerHost.h"
 #include "ScriptHost.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 class DebugController;
 class DeviceController;
 class Form_About;
+class LanguageController;
 class LocalRun;
 class Form_Script;
 class OpenFileWatcher;
@@ -46,7 +48,7 @@ struct StartOptions {
     bool restoreSession = true;      // reopen the scripts that were open at the last close
 };
 
-class Form_VTXMain : public QMainWindow, public ScriptHost {
+class Form_VTXMain : public QMainWindow, public ScriptHost, public ControllerHost {
     Q_OBJECT
 public:
     using Options = StartOptions;
@@ -60,19 +62,19 @@ public:
     QString downloadableScriptFile;
 
     // ---- parts other windows use ----
-    OutputWindow *outputWindow() const { return txtOutputWindow; }
+    OutputWindow *outputWindow() const override { return txtOutputWindow; }
     QTreeWidget *workspaceList() const { return tvRes; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The shared command with this objectName ("mnuFileSave", "VTXRunLocal", ...), or null.
-    QAction *action(const QString &name) const;
-    QComboBox *combo(const QString &name) const;   // cboIFL, cboKWLib, cboDebug, cboScriptSlotNo, cboBuildSettings
+    QAction *action(const QString &name) const override;
+    QComboBox *combo(const QString &name) const override;   // cboIFL, cboKWLib, cboDebug, cboScriptSlotNo, cboBuildSettings
     QToolBar *toolBar(const QString &name) const;
 
     // The active child when it is a script window, else null.
-    Form_Script *activeScript() const;
+    Form_Script *activeScript() const override;
     // Every script window, in the order they were opened.
-    QList<Form_Script *> scripts() const;
-    void activateScript(Form_Script *script);
+    QList<Form_Script *> scripts() const override;
+    void activateScript(Form_Script *script) override;
 
     // The names the library offers (keywords without the line marker, intrinsics and module functions).
     const QStringList &keywordNames() const override { return m_keywordNames; }
@@ -82,20 +84,22 @@ public:
     LocalRun *localRun() const { return m_localRun; }
     // The step debugger (breakpoints, debug commands and windows).
     DebugController *debugController() const { return m_debugController; }
+    // The script model's windows and commands (Problems, Outline, References, rename).
+    LanguageController *languageController() const { return m_languageController; }
 
     // ---- the library ----
-    bool libraryLoaded() const { return m_libraryLoaded; }
+    bool libraryLoaded() const override { return m_libraryLoaded; }
     // The file the library was loaded from, or an empty text.
     QString libraryPath() const { return m_libraryLoaded ? m_library.fileName() : QString(); }
     // An action that needs the library: enabled only while the library is loaded and nothing runs.
-    void registerLibraryAction(QAction *action);
+    void registerLibraryAction(QAction *action) override;
 
     // ---- busy state: one engine or device command at a time ----
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const override { return m_busy; }
     // Marks the window busy with `what` ("Running test.sc"); `cancel` is called when the user
     // presses the status bar's Cancel or closes the window.
-    void beginBusy(const QString &what, std::function<void()> cancel = {});
-    void endBusy();
+    void beginBusy(const QString &what, std::function<void()> cancel = {}) override;
+    void endBusy() override;
 
     // ---- documents ----
     Form_Script *NewScriptWindow(const QString &prefix);
@@ -109,7 +113,8 @@ public:
     bool saveScript(Form_Script *script, bool background = false);
     bool saveScriptAs(Form_Script *script, bool background = false);
     // Saves the active script as the build commands do; sets sSaveAsError.
-    bool saveActiveScript(bool background = false);
+    bool saveActiveScript() override { return saveActiveScript(false); }
+    bool saveActiveScript(bool background);
     // Whether a large script is being written on the worker.
     bool isSavingInBackground() const;
     void printScript(Form_Script *script, QPrinter &printer);
@@ -129,10 +134,10 @@ public:
     void setBackground(const QString &pattern, bool onSourceWindow);
 
     // ---- status bar ----
-    void setSettingsText(const QString &text);
-    QString settingsText() const;
+    void setSettingsText(const QString &text) override;
+    QString settingsText() const override;
     // The settings panel is greyed while the configured port is not available.
-    void setSettingsPanelEnabled(bool enabled);
+    void setSettingsPanelEnabled(bool enabled) override;
     // The folders the program looks in for its data (Res/BackGrounds, help): beside the
     // executable, then share/vtx-studio beside its bin folder, then the build tree's program folder,
     // then the data folder of the configured install prefix.
@@ -144,6 +149,17 @@ public:
     QString helpFile() const { return m_helpFile; }
     // The word the help search would look up: the word at the caret of the active script window.
     QString helpSearchWord() const;
+
+    // ---- ControllerHost ----
+    QMainWindow *hostWindow() override { return this; }
+    QMenu *menu(const QString &name) const override;
+    void showStatusMessage(const QString &text, int timeoutMs) override;
+    bool lastSaveFailed() const override { return sSaveAsError == -1; }
+    void setDownloadableScriptFile(const QString &builtFile) override { downloadableScriptFile = builtFile; }
+    void showInWorkspace(QWidget *window, const QSize &size) override;
+    void watchBusy(QObject *context, std::function<void(bool busy)> changed) override;
+    void watchFormats(QObject *context, std::function<void()> applied) override;
+    void watchActiveScript(QObject *context, std::function<void(Form_Script *script)> changed) override;
 
     // ---- ScriptHost ----
     QAction *sharedAction(const QString &key) const override;
@@ -272,6 +288,7 @@ private:
         bool ownsBusy = false;
     } m_saveInFlight;
     DebugController *m_debugController = nullptr;
+    LanguageController *m_languageController = nullptr;
     QPrinter *m_printer = nullptr;
 
     QLibrary m_library;

@@ -98,10 +98,15 @@ void Form_VTXMain::createActions() {
     notYetAvailable(makeAction("mnuEditReplace", "&Replace...", "Replace", QKeySequence(Qt::CTRL | Qt::Key_H)));
     connect(makeAction("mnuEditGoToLine", "&Go to Line...", "GoToLine", QKeySequence(Qt::CTRL | Qt::Key_G)),
             &QAction::triggered, this, &Form_VTXMain::goToLine);
+    // The script model's commands (LanguageController connects them). F2 stays the help's search.
+    makeAction("mnuGoToDefinition", "Go to &Definition", QString(), QKeySequence(Qt::Key_F12));
+    makeAction("mnuFindReferences", "Find Refer&ences", QString(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    makeAction("mnuRenameSymbol", "Rena&me Symbol...", QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 
     // Run
     notYetAvailable(makeAction("mnuInterpet", "&Interpret", "VTXRunLocal", QKeySequence(Qt::CTRL | Qt::Key_R)));
     notYetAvailable(makeAction("mnuStopInterpreting", "&Stop Interpreting", "VTXStopLocal"));
+    notYetAvailable(makeAction("mnuCheckScript", "Chec&k Script", QString(), QKeySequence(Qt::CTRL | Qt::Key_F7)));
     // The local toolbar's own commands
     notYetAvailable(makeAction("VTXTokenMemory", "Show Tokenised Script", "VTXTokenMemory"));
     // The token view's form: the buffer as it stands, or one token a line with a legend.
@@ -216,7 +221,7 @@ void Form_VTXMain::createMenus() {
     edit->setObjectName(QStringLiteral("mnuEdit"));
     add(edit, {"mnuEditUndo", "mnuEditRedo", nullptr, "mnuEditCut", "mnuEditCopy", "mnuEditPaste", nullptr,
                "mnuEditSelectAll", nullptr, "mnuEditFind", "mnuEditFindNext", "mnuEditReplace", nullptr,
-               "mnuEditGoToLine"});
+               "mnuEditGoToLine", nullptr, "mnuGoToDefinition", "mnuFindReferences", "mnuRenameSymbol"});
     connect(edit, &QMenu::aboutToShow, this, &Form_VTXMain::updateEditActions);
     // The toolbar's Paste is seen without the menu being opened.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &Form_VTXMain::updateEditActions);
@@ -229,8 +234,8 @@ void Form_VTXMain::createMenus() {
                                      std::pair{"VTXStopLocal", "Stop Running &Local Script"},
                                      std::pair{"VTXScriptStatistics", "S&cript Statistics"}})
         m_actions.value(QLatin1String(name))->setText(QLatin1String(text));
-    add(run, {"mnuInterpet", "mnuStopInterpreting", nullptr, "VTXTokenMemory", "mnuRunReadableTokens", "VTXStopLocal",
-              "VTXScriptStatistics"});
+    add(run, {"mnuInterpet", "mnuStopInterpreting", "mnuCheckScript", nullptr, "VTXTokenMemory", "mnuRunReadableTokens",
+              "VTXStopLocal", "VTXScriptStatistics"});
 
     QMenu *download = menuBar()->addMenu(QStringLiteral("&Download"));
     download->setObjectName(QStringLiteral("mnuDownload"));
@@ -406,7 +411,7 @@ void Form_VTXMain::updateEditActions() {
     Form_Script *script = activeScript();
     const bool hasScript = script != nullptr;
     for (const char *name : {"mnuEditUndo", "mnuEditRedo", "mnuEditCut", "mnuEditCopy", "mnuEditSelectAll",
-                             "mnuEditGoToLine", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint"})
+                             "mnuEditGoToLine", "mnuGoToDefinition", "mnuFindReferences", "mnuRenameSymbol", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFilePrint"})
         m_actions.value(QLatin1String(name))->setEnabled(hasScript);
     m_actions.value(QStringLiteral("mnuEditPaste"))
         ->setEnabled(hasScript && !QApplication::clipboard()->text().isEmpty());

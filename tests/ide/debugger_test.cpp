@@ -14,6 +14,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(d.stack(), (QStringList{"part():3", "main():8"}));
         QCOMPARE(d.value("Locals", "d"), QStringLiteral("0"));
         QCOMPARE(d.output().section(QLatin1Char('\n'), 0, 0), QStringLiteral("5"));
-        QVERIFY(d.output().contains(QStringLiteral("debugged.sc:3: error")));
+        QVERIFY2(d.output().contains(QRegularExpression(QStringLiteral("debugged\\.sc:3:\\d+: error "))), qPrintable(d.output()));
         QCOMPARE(d.script->errorLines(), QList<int>{3});
         QCOMPARE(d.command("mnuDebugStart"), 0);
         QVERIFY(!d.main->isBusy());

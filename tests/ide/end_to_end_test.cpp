@@ -92,7 +92,10 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QTest::keyClicks(editor, "j = 1;");
             QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
-            QVERIFY2(outputOf(main.get()).contains(QStringLiteral("counter.sc:8: error 6: ")), qPrintable(outputOf(main.get())));
+            // Named as the command-line tool names it: the place with its column, and the name.
+            const QRegularExpression undeclared(QStringLiteral("^counter\\.sc:8:\\d+: error 6: .+: 'j'$"),
+                                                QRegularExpression::MultilineOption);
+            QVERIFY2(outputOf(main.get()).contains(undeclared), qPrintable(outputOf(main.get())));
             QCOMPARE(script->errorLines(), QList<int>{8});
             QCOMPARE(QString::fromUtf8(Session::read(path)), script->text());   // the run saved first
 

@@ -280,7 +280,7 @@ private slots:
         QVERIFY(TriggerAndWait(main.get(), QStringLiteral("mnuInterpet")));
         OutputWindow *output = main->outputWindow();
         const QStringList lines = output->outputText().split(QLatin1Char('\n'));
-        const qsizetype errorLine = lines.indexOf(QRegularExpression(QStringLiteral("^divide\\.sc:5: error 20: .+")));
+        const qsizetype errorLine = lines.indexOf(QRegularExpression(QStringLiteral("^divide\\.sc:5:\\d+: error 20: .+")));
         QVERIFY2(errorLine >= 0, qPrintable(output->outputText()));
         const qsizetype wordLine = lines.indexOf(QStringLiteral("before scpy"));
         QVERIFY(wordLine >= 0);

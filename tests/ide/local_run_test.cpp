@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTimer>
@@ -222,29 +223,38 @@ private slots:
         QCOMPARE(script->tag(), session.file("named.scir"));
     }
 
+    // The message names the place as the command-line tool does (line and column), and what the
+    // error is about where there is one (the undeclared name).
     void scriptErrorShowsLineAndMeaningAndDoubleClickGoesThere_data() {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("output");
         QTest::newRow("while running") << QByteArray("main()\n{\n  int a;\n  a = 0;\n  prtf(\"before\\n\");\n"
                                                      "  prtf(\"%d\\n\", 10 / a);\n}\n")
-                                       << 20 << 6 << "before\n";
-        QTest::newRow("while loading") << QByteArray("main()\n{\n  int a;\n  a = 1 @ 2;\n}\n") << 2 << 4 << "";
-        QTest::newRow("undeclared name") << QByteArray("int g;\nmain()\n{\n  g = 1;\n  h = 2;\n}\n") << 6 << 5 << "";
+                                       << 20 << 6 << 22 << "" << "before\n";
+        QTest::newRow("while loading") << QByteArray("main()\n{\n  int a;\n  a = 1 @ 2;\n}\n") << 2 << 4 << 9 << "" << "";
+        QTest::newRow("undeclared name") << QByteArray("int g;\nmain()\n{\n  g = 1;\n  h = 2;\n}\n") << 6 << 5 << 3
+                                         << ": 'h'" << "";
         // The worker's own stack bounds the recursion.
-        QTest::newRow("runaway recursion") << QByteArray("int d;\nf() { d++; f(); }\nmain()\n{\n  f();\n}\n") << 4 << 2 << "";
+        QTest::newRow("runaway recursion") << QByteArray("int d;\nf() { d++; f(); }\nmain()\n{\n  f();\n}\n") << 4 << 2
+                                           << 5 << "" << "";
     }
     void scriptErrorShowsLineAndMeaningAndDoubleClickGoesThere() {
         QFETCH(QByteArray, source);
         QFETCH(int, number);
         QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, subject);
         QFETCH(QString, output);
         Session session;
         auto main = StartMain();
         Form_Script *script = OpenScript(main.get(), session, "err.sc", source);
         QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
-        const QString message = QStringLiteral("err.sc:%1: error %2: %3").arg(line).arg(number).arg(meaningOf(number));
+        const QString message =
+            QStringLiteral("err.sc:%1:%2: error %3: %4%5").arg(line).arg(column).arg(number).arg(meaningOf(number), subject);
         QCOMPARE(outputOf(main.get()), output + message + '\n');
         QCOMPARE(script->errorLines(), QList<int>{line});
 
@@ -260,6 +270,7 @@ private slots:
         int caretLine = -1, index = -1;
         script->editor()->getCursorPosition(&caretLine, &index);
         QCOMPARE(caretLine + 1, line);
+        QCOMPARE(index + 1, column);
 
         // The next run starts clean.
         script->editor()->setText("main()\n{\n}\n");
@@ -279,6 +290,34 @@ private slots:
                                            .arg(QString::fromStdString(vtxhost::DroppedBytesWarning())));
     }
 
+    // Run > Check Script reads every function once without running any, on the editor's text as
+    // it stands (not saved): each error at its place with what it is about, its line marked; a
+    // double-click on one goes to its line and column. A clean script says so.
+    void checkScriptReportsEveryErrorWithoutRunning() {
+        Session session;
+        auto main = StartMain();
+        Form_Script *script = OpenScript(main.get(), session, "chk.sc", "main()\n{\n}\n");
+        script->editor()->setText("never()\n{\n  cuont = 1;\n}\nmain()\n{\n  prtf(\"ran\\n\");\n  x = 2;\n}\n");
+        QVERIFY(script->isModified());
+        QVERIFY(TriggerAndWait(main.get(), "mnuCheckScript"));
+        const QString first = QStringLiteral("chk.sc:3:3: error 6: %1: 'cuont'").arg(meaningOf(6));
+        QCOMPARE(outputOf(main.get()), first + QStringLiteral("\nchk.sc:8:3: error 6: %1: 'x'\n").arg(meaningOf(6)));
+        QCOMPARE(script->errorLines(), (QList<int>{3, 8}));
+        QVERIFY(script->isModified());
+        QCOMPARE(session.read(session.file("chk.sc")), QByteArray("main()\n{\n}\n"));
+
+        script->editor()->setCursorPosition(0, 0);
+        emit main->outputWindow()->lineActivated(first, 1);
+        int line = -1, index = -1;
+        script->editor()->getCursorPosition(&line, &index);
+        QCOMPARE(std::make_pair(line + 1, index + 1), std::make_pair(3, 3));
+
+        script->editor()->setText("main()\n{\n  prtf(\"ran\\n\");\n}\n");
+        QVERIFY(TriggerAndWait(main.get(), "mnuCheckScript"));
+        QCOMPARE(outputOf(main.get()), QStringLiteral("chk.sc: no errors found\n"));
+        QVERIFY(script->errorLines().isEmpty());
+    }
+
     void errorLineCountsSourceLines() {
         Session session;
         auto main = StartMain();
@@ -286,7 +325,7 @@ private slots:
                                          "/* a comment\n   over two lines */\nmain()\n{\n  int a;\n"
                                          "A_(prtf(\"debug\\n\"\n  ));\n  a = 0;\n  a = 1 / a;\n}\n");
         QVERIFY(TriggerAndWait(main.get(), "mnuInterpet"));
-        QVERIFY2(outputOf(main.get()).contains(QStringLiteral("mapped.sc:9: error 20: ")), qPrintable(outputOf(main.get())));
+        QVERIFY2(outputOf(main.get()).contains(QStringLiteral("mapped.sc:9:12: error 20: ")), qPrintable(outputOf(main.get())));
         QCOMPARE(script->errorLines(), QList<int>{9});
     }
 
@@ -323,7 +362,9 @@ private slots:
         else
             main->action(how)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!local->isRunning(), 1000);
-        QCOMPARE(outputOf(main.get()), QStringLiteral("loop.sc:1: error 25: %1\n").arg(meaningOf(25)));
+        // Where it was stopped: a column of its one line.
+        const QRegularExpression stopped(QStringLiteral("^loop\\.sc:1:\\d+: error 25: %1\n$").arg(QRegularExpression::escape(meaningOf(25))));
+        QVERIFY2(stopped.match(outputOf(main.get())).hasMatch(), qPrintable(outputOf(main.get())));
         QVERIFY(script->errorLines().isEmpty());   // a stop is no fault of the line
         QVERIFY(!main->isBusy());
         QVERIFY(!main->action("mnuStopInterpreting")->isEnabled());

@@ -136,7 +136,7 @@ private slots:
         QTest::addColumn<QByteArray>("builtContent");   // empty: the built file is deleted
         QTest::addColumn<QString>("reason");
         QTest::newRow("built file deleted") << QByteArray() << "cannot read";
-        QTest::newRow("built file broken") << QByteArray("main()\n{\n  int a;\n  a = 1 @ 2;\n}\n") << "s.sc:4: error 2: ";
+        QTest::newRow("built file broken") << QByteArray("main()\n{\n  int a;\n  a = 1 @ 2;\n}\n") << "s.sc:4:9: error 2: ";
     }
     void failedRefreshIsMarkedAndKeepsTheFigures() {
         QFETCH(QByteArray, builtContent);
