@@ -135,6 +135,10 @@ TEST(ExpressionErrors, AccessesEndingAtTheBlockEndWorkAndNoBytePastIt) {
     EXPECT_EQ(output_of(prelude + "c = &prtf + 15; x = *c; *c = x; i = &prtf + 12; x = *i; *i = x;"
                                   " x = c[0]; c[0] = x; x = i[0]; i[0] = x; prtf(\"ok\"); }\n"),
               "ok");
+    // A string whose terminator is the block's last byte; prtf's record is mended before its call.
+    EXPECT_EQ(output_of(prelude + "int a, b, n; c = &prtf + 14; a = c[0]; b = c[1]; c[0] = 'k'; c[1] = 0;"
+                                  " n = slen(c); c[0] = a; c[1] = b; prtf(\"%d\", n); }\n"),
+              "1");
     for (const char *body : {"c = &prtf + 16; x = *c;", "c = &prtf + 16; *c = 0;", "i = &prtf + 13; x = *i;",
                              "i = &prtf + 13; *i = 0;", "i = &prtf + 15; x = i[0];", "c = &prtf + 12; x = c[4];"})
         EXPECT_EQ(error_of(prelude + body + " }\n"), 21) << body;

@@ -3,6 +3,7 @@
 
 #include "ATCommands.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vtxtest {
@@ -44,6 +45,25 @@ TEST_F(AtCommands, LateAnswerIsFollowedBySetUpCommand) {
     EXPECT_EQ(ATCommandSendGetResponse(c), 0);   // the channel stays open for the caller
     EXPECT_EQ(ATCommandDestroy(), 0);
     EXPECT_EQ(log(), (std::vector<std::string>{"at", "at", "at", "at*e2rs232=0,2", "AT"}));
+}
+
+// A program killed during a download leaves the module taking every byte as transfer data: the
+// channel's opening cancels that transfer and then finds the module at its commands.
+TEST_F(AtCommands, CreateCancelsATransferAModuleWasLeftReceiving) {
+    auto modsim = start_modsim();
+    const int line = open(dir.file("COM5").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    const char start[] = "AT*E2APD=0,1,3\r";
+    EXPECT_EQ(write(line, start, sizeof start - 1), static_cast<ssize_t>(sizeof start - 1));
+    const bool started = log_ends_with("AT*E2APD=0,1,3");
+    close(line);
+    ASSERT_TRUE(started);
+
+    ASSERT_EQ(ATCommandCreate(kPort, "115200"), 0);
+    const std::vector<std::string> entries = log();
+    const auto cancel = std::find(entries.begin(), entries.end(), "CAN");
+    ASSERT_NE(cancel, entries.end());
+    EXPECT_EQ(entries.back(), "at*e2rs232=0,2");
 }
 
 TEST_F(AtCommands, SilentModuleLeavesTheChannelClosed) {

@@ -12,6 +12,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace idetest;
 
 namespace {
@@ -67,10 +70,14 @@ private slots:
         ports.writeState({0, 1}, 0, false, kPrintingScript);
         QVERIFY(ports.startStandIn());
         {
-            QFile port(ports.file("COM1"));
-            QVERIFY(port.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
-            QCOMPARE(port.write("AT*E2APD=0,1,3\r"), qint64(15));
-            QVERIFY(ports.waitForLog("AT*E2APD=0,1,3"));
+            // Not as the controlling terminal: a test run as a session leader would otherwise get
+            // a hang-up when the stand-in closes the line.
+            const int port = ::open(QFile::encodeName(ports.file("COM1")).constData(), O_RDWR | O_NOCTTY);
+            QVERIFY(port >= 0);
+            QCOMPARE(::write(port, "AT*E2APD=0,1,3\r", 15), ssize_t(15));
+            const bool logged = ports.waitForLog("AT*E2APD=0,1,3");
+            ::close(port);
+            QVERIFY(logged);
         }
         auto main = StartMain();
         main->combo("cboScriptSlotNo")->setCurrentIndex(1);
