@@ -165,6 +165,37 @@ TEST_F(EngineSessionTest, ErrorCarriesItsLineAndTheLibrarysMeaning) {
     }
 }
 
+// The one error line of the IDE, the command-line tool and the language server: the place, the
+// number and meaning, and what the error is about.
+TEST(ErrorLines, NameThePlaceAndWhatTheErrorIsAbout) {
+    auto error = [](int32_t number, int32_t line, int32_t column, const char *subject, bool foundEnd = false,
+                    int32_t shortfall = 0) {
+        vtxhost::ScriptError e;
+        e.number = number;
+        e.line = line;
+        e.column = column;
+        e.meaning = "meaning";
+        e.subject = subject;
+        e.foundEnd = foundEnd;
+        e.shortfall = shortfall;
+        return e;
+    };
+    const struct {
+        vtxhost::ScriptError error;
+        const char *line;
+    } cases[] = {
+        {error(6, 17, 9, "cuont"), "tally.sc:17:9: error 6: meaning: 'cuont'"},
+        {error(16, 3, 1, "}"), "tally.sc:3:1: error 16: meaning: found '}'"},
+        {error(16, 8, 2, "", true), "tally.sc:8:2: error 16: meaning: found the end of the script"},
+        {error(20, 5, 0, ""), "tally.sc:5: error 20: meaning"},
+        {error(4, 24726, 0, "", false, 812),
+         "tally.sc:24726: error 4: meaning; the script is too large for its measured memory size: the load needs "
+         "at least 812 more bytes"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vtxhost::DescribeScriptError("tally.sc", c.error), c.line);
+}
+
 // The token listing names each token's source line through the build's map, the last built line too.
 TEST_F(EngineSessionTest, BuiltLinesMapToTheirSourceLinesUpToTheLast) {
     EngineSession session(built("map.sc", "/* a\nb\nc */\nmain()\n{ }"));
