@@ -6,6 +6,7 @@
 // longest time the IDE's event loop went without turning during a download (the window stays
 // responsive). Run by bench/ide; vtx and vtx-modsim are the ones built beside it.
 // Usage: ide-download-bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
+#include "bench_median.h"
 #include "DeviceController.h"
 #include "Dialogs.h"
 #include "Form_Download.h"
@@ -34,11 +35,6 @@ namespace {
 
 constexpr int kPort = 7;
 constexpr int kBlocks = 100;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A program of the same build.
 QString built(const char *relative) {

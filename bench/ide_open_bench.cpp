@@ -1,5 +1,6 @@
 // ide_open_bench.cpp - how long VTXStudio takes to open a 5 MB script until it is shown, and to
 // scroll through it a page at a time (each page painted). Run by bench/ide.
+#include "bench_median.h"
 #include "Dialogs.h"
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
@@ -14,15 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 // IDE's event loop went without turning during a run (the window stays responsive). Run by bench/ide;
 // the command-line tool is the one built beside it (tools/vtx/vtx of the same build).
 // Usage: ide-output-bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
+#include "bench_median.h"
 #include "Dialogs.h"
 #include "Form_VTXMain.h"
 #include "OutputWindow.h"
@@ -32,11 +33,6 @@ constexpr int kLines = 20000;
 constexpr qint64 kOutputBytes = kLines * 50;
 const char kScript[] = "main()\n{\n  int i;\n  for (i = 0; i < 20000; i++)\n"
                        "    prtf(\"%5d 0123456789012345678901234567890123456789abc\\n\", i);\n}\n";
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The command-line tool of the same build.
 QString commandLineTool() {

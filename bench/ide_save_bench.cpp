@@ -1,6 +1,7 @@
 // ide_save_bench.cpp - how long saving a 50 MB script holds up VTXStudio's window: the whole save
 // when it is written on the window's thread (what the build commands' save still does), and the
 // longest pause of the event loop while File > Save writes it on the worker. Run by bench/ide.
+#include "bench_median.h"
 #include "Dialogs.h"
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
@@ -17,15 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     QTemporaryDir dir;
