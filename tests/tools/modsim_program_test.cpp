@@ -205,6 +205,29 @@ TEST_F(ModsimProgram, SurvivesAnyBytesOnTheLine) {
     EXPECT_EQ(m.stop(), 0);
 }
 
+// What the line carries, read as a serial monitor reads it, until `wanted` shows or `ms` pass.
+std::string read_line_until(const std::string &link, const std::string &wanted, int ms) {
+    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    termios raw {};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    std::string seen;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            seen.append(buffer, static_cast<size_t>(got));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(fd);
+    return seen;
+}
+
 TEST_F(ModsimProgram, StateFilePersistsAndStartsTheStartupScript) {
     const std::string state = dir.file("state");
     {
@@ -231,6 +254,10 @@ TEST_F(ModsimProgram, StateFilePersistsAndStartsTheStartupScript) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(printed);
+    // The start-up output goes over the line too; once a monitor has taken it, a command's reply
+    // holds the reply alone (a reader already waiting on the line would get the output first).
+    EXPECT_NE(read_line_until(dir.file("COM6"), "hello from slot 1\r\n", 10000).find("hello from slot 1\r\n"),
+              std::string::npos);
     ASSERT_EQ(DLL_SI_ATCommandOpen(6, "115200"), 0);
     char reply[33];
     int16_t capacity = 32;
@@ -238,28 +265,6 @@ TEST_F(ModsimProgram, StateFilePersistsAndStartsTheStartupScript) {
     EXPECT_STREQ(reply, "AT*E2APD?*E2APD: 1,1OK");
 }
 
-// What the line carries, read as a serial monitor reads it, until `wanted` shows or `ms` pass.
-std::string read_line_until(const std::string &link, const std::string &wanted, int ms) {
-    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    termios raw {};
-    tcgetattr(fd, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(fd, TCSANOW, &raw);
-    std::string seen;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
-        char buffer[4096];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            seen.append(buffer, static_cast<size_t>(got));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    close(fd);
-    return seen;
-}
 
 // A running script's output reaches the serial line as the module's own lines, even when it prints
 // without end and nobody reads for a while; --no-line-output keeps it off the line.
