@@ -334,6 +334,7 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
 
     Strings::Trace(QStringLiteral("Form_VTXMain_Unload"));
     storeWindowRectangle();
+    m_languageController->storeLayout();
     for (QMdiSubWindow *window : m_mdiArea->subWindowList())
         window->close();
     if (m_about)

@@ -7,6 +7,7 @@
 #include "Form_Script.h"
 #include "OutlineDock.h"
 #include "PlaceListDock.h"
+#include "Registry.h"
 #include "ScriptInsight.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -69,7 +70,8 @@ void LanguageController::createDocks() {
     main->tabifyDockWidget(m_problems, m_references);
     main->addDockWidget(Qt::RightDockWidgetArea, m_outline);
     // Out of the way until asked for (View menu, Find References), so the window's layout and
-    // smallest size stay as they were for those who do not use them.
+    // smallest size stay as they were for those who do not use them; one the user showed comes
+    // back at the next start, and one the user closed stays closed.
     const struct {
         QDockWidget *dock;
         const char *name, *text;
@@ -78,7 +80,7 @@ void LanguageController::createDocks() {
                  {m_references, "mnuViewReferences", "R&eferences"}};
     QMenu *view = m_host->menu(QStringLiteral("mnuView"));
     for (const auto &entry : docks) {
-        entry.dock->hide();
+        entry.dock->setVisible(Registry::GetAppSettingLong(shownSetting(entry.dock), 0) != 0);
         QAction *toggle = entry.dock->toggleViewAction();
         toggle->setObjectName(QLatin1String(entry.name));
         toggle->setText(QLatin1String(entry.text));
@@ -93,6 +95,16 @@ void LanguageController::createDocks() {
         if (m_script)
             m_script->insight()->select(range);
     });
+}
+
+QString LanguageController::shownSetting(const QDockWidget *dock) {
+    return QStringLiteral("Show") + dock->objectName().mid(4);   // "dockOutline": "ShowOutline"
+}
+
+void LanguageController::storeLayout() const {
+    for (const QDockWidget *dock : {static_cast<QDockWidget *>(m_problems), static_cast<QDockWidget *>(m_outline),
+                                    static_cast<QDockWidget *>(m_references)})
+        Registry::SaveAppSettingLong(shownSetting(dock), dock->isHidden() ? 0 : 1);
 }
 
 void LanguageController::createActions() {

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QDockWidget;
+
 class ControllerHost;
 class Form_Script;
 class OutlineDock;
@@ -31,7 +33,11 @@ public:
     // the reason it was refused (a keyword, a name already taken where the name is seen).
     QString renameAt(Form_Script *script, const QString &newName);
 
+    // Stores which of the windows are shown, for the next start (the main window's closing).
+    void storeLayout() const;
+
 private:
+    static QString shownSetting(const QDockWidget *dock);
     void createActions();
     void createDocks();
     void follow(Form_Script *script);

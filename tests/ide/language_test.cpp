@@ -152,6 +152,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 5, 10000);
     }
 
+    // A window the user showed is there again at the next start; one closed stays closed.
+    void shownWindowsComeBackAtTheNextStart() {
+        Session session;
+        {
+            auto main = StartMain();
+            LanguageController *language = main->languageController();
+            QVERIFY(language->outline()->isHidden() && language->problems()->isHidden());
+            main->findChild<QAction *>(QStringLiteral("mnuViewOutline"))->trigger();
+            main->findChild<QAction *>(QStringLiteral("mnuViewProblems"))->trigger();
+            QVERIFY(!language->outline()->isHidden());
+            QVERIFY(CloseMain(main.get()));
+        }
+        {
+            auto main = StartMain();
+            LanguageController *language = main->languageController();
+            QVERIFY(!language->outline()->isHidden());
+            QVERIFY(!language->problems()->isHidden());
+            QVERIFY(language->references()->isHidden());
+            language->problems()->close();
+            QVERIFY(CloseMain(main.get()));
+        }
+        auto main = StartMain();
+        QVERIFY(!main->languageController()->outline()->isHidden());
+        QVERIFY(main->languageController()->problems()->isHidden());
+    }
+
     // F12 and Ctrl+click on a use go to the declaration; on no name the caret stays.
     void goToDefinitionFromAUse() {
         Session session;
