@@ -180,3 +180,17 @@ test('breakpoints set while the script runs take effect', () => session(async (d
     dc.assertStoppedLocation('breakpoint', { line: 4 }),
   ]);
 }));
+
+// Editors fill a launch configuration's unset fields with null, and write classes in either case.
+test('launch takes null for what is not given and the classes in either case', () => session(async (dc) => {
+  const program = scriptFile('main() {\nA_(prtf("a\\n"));\nC_(prtf("c\\n"));\n    prtf("end\\n");\n}\n');
+  const output = dc.assertOutput('stdout', 'c\nend\n');
+  const configured = dc.waitForEvent('initialized').then(() => dc.configurationDoneRequest());
+  await Promise.all([dc.launch({ program, disable: 'a', release: null, noDebug: null }), configured]);
+  await Promise.all([output, dc.waitForEvent('terminated')]);
+}));
+
+test('a launch with an unknown class is refused with the reason', () => session(async (dc) => {
+  const program = scriptFile('main() {\n}\n');
+  await assert.rejects(dc.launch({ program, disable: 'A,x' }), /"disable" takes the classes A, B and C/);
+}));

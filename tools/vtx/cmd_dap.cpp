@@ -22,6 +22,13 @@ namespace {
 
 using nlohmann::json;
 
+// An optional member: absent or null (as some clients send what they leave out) gives the fallback.
+template <typename T>
+T optional(const json &object, const char *name, T fallback) {
+    const auto it = object.find(name);
+    return it == object.end() || it->is_null() ? fallback : it->template get<T>();
+}
+
 const char kUsage[] =
     "Usage: vtx dap\n"
     "\n"
@@ -115,20 +122,19 @@ private:
     void launch(const json &request, const json &args) {
         if (session_)
             return fail(request, "a program was launched already");
-        const std::string program = args.value("program", "");
+        const std::string program = optional(args, "program", std::string());
         if (program.empty())
             return fail(request, "launch needs \"program\": the script to debug");
         BuildOptions options;
-        options.release = args.value("release", false);
-        const std::string disable = args.value("disable", "");
-        options.disableA = disable.find('A') != std::string::npos;
-        options.disableB = disable.find('B') != std::string::npos;
-        options.disableC = disable.find('C') != std::string::npos;
+        options.release = optional(args, "release", false);
+        const std::string disable = optional(args, "disable", std::string());
+        if (!disable.empty() && !parse_disable_classes(disable, options))
+            return fail(request, "\"disable\" takes the classes A, B and C separated by commas, not '" + disable + "'");
         int exitCode = 0;
         script_ = std::make_unique<ScriptFile>(prepare_script(program, options, BuiltFilePlace::AnyWritable, exitCode));
         if (script_->engineFile.empty())
             return fail(request, "cannot build " + program + " (see the adapter's standard error)");
-        noDebug_ = args.value("noDebug", false);
+        noDebug_ = optional(args, "noDebug", false);
         vtxhost::DebugSession::Handlers handlers;
         handlers.output = [this](std::string_view text) {
             event("output", {{"category", "stdout"}, {"output", std::string(text)}});
@@ -155,8 +161,8 @@ private:
 
     void setBreakpoints(const json &request, const json &args) {
         std::vector<int32_t> lines;
-        for (const json &b : args.value("breakpoints", json::array()))
-            lines.push_back(b.value("line", 0));
+        for (const json &b : optional(args, "breakpoints", json::array()))
+            lines.push_back(optional(b, "line", 0));
         requestedLines_ = lines;
         // Before the launch the lines are taken as they are; the build maps them at the launch.
         std::vector<int32_t> placed = lines;
@@ -208,14 +214,14 @@ private:
         return static_cast<int32_t>(references_.size());
     }
     const Reference *lookup(const json &args) const {
-        const int64_t ref = args.value("variablesReference", int64_t{0});
+        const int64_t ref = optional(args, "variablesReference", int64_t{0});
         if (ref < 1 || static_cast<size_t>(ref) > references_.size())
             return nullptr;
         return &references_[static_cast<size_t>(ref) - 1];
     }
 
     void scopes(const json &request, const json &args) {
-        const int32_t frame = args.value("frameId", 1) - 1;
+        const int32_t frame = optional(args, "frameId", 1) - 1;
         reply(request, {{"scopes", json::array({{{"name", "Locals"}, {"variablesReference", reference(frame, -1)}, {"expensive", false}},
                                                 {{"name", "Globals"}, {"variablesReference", reference(-1, -1)}, {"expensive", false}}})}});
     }
@@ -249,7 +255,7 @@ private:
         if (!session_)
             return fail(request, "no program is running");
         const int32_t frame = args.contains("frameId") ? args["frameId"].get<int32_t>() - 1 : 0;
-        const vtxhost::EvaluationResult r = session_->evaluate(frame, args.value("expression", ""), false);
+        const vtxhost::EvaluationResult r = session_->evaluate(frame, optional(args, "expression", std::string()), false);
         if (!r.ok)
             return fail(request, r.shown);
         reply(request, {{"result", r.shown}, {"variablesReference", 0}});
@@ -260,7 +266,7 @@ private:
         if (!r || !session_)
             return fail(request, "no such variable");
         const Reference at = *r;
-        std::string target = args.value("name", "");
+        std::string target = optional(args, "name", std::string());
         if (at.variable >= 0) {
             const std::vector<vtxhost::DebugVariableInfo> list = session_->variables(at.frame);
             if (static_cast<size_t>(at.variable) >= list.size())
@@ -268,7 +274,7 @@ private:
             target = list[static_cast<size_t>(at.variable)].name + target;   // "[k]" after the array's name
         }
         const vtxhost::EvaluationResult result =
-            session_->evaluate(at.frame, target + " = (" + args.value("value", "") + ")", true);
+            session_->evaluate(at.frame, target + " = (" + optional(args, "value", std::string()) + ")", true);
         if (!result.ok)
             return fail(request, result.shown);
         reply(request, {{"value", result.shown}});

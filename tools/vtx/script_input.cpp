@@ -30,31 +30,6 @@ bool ends_with(const std::string &text, const std::string &tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Parses "A,B" into the disable flags; false + message for an empty or unknown class.
-bool parse_classes(const std::string &list, BuildOptions &options, std::string &error) {
-    std::stringstream items(list);
-    std::string item;
-    bool any = false;
-    while (std::getline(items, item, ',')) {
-        if (item == "A" || item == "a")
-            options.disableA = true;
-        else if (item == "B" || item == "b")
-            options.disableB = true;
-        else if (item == "C" || item == "c")
-            options.disableC = true;
-        else {
-            error = "--disable takes the classes A, B and C separated by commas, not '" + list + "'";
-            return false;
-        }
-        any = true;
-    }
-    if (!any || list.back() == ',') {
-        error = "--disable takes the classes A, B and C separated by commas, not '" + list + "'";
-        return false;
-    }
-    return true;
-}
-
 // The flag handed to the library: exactly 1 keeps the class, 0 drops it.
 int32_t keep_flag(bool release, bool disabled) { return release || disabled ? 0 : 1; }
 
@@ -195,6 +170,24 @@ TemporaryFolder::~TemporaryFolder() {
         fs::remove_all(path_, ignored);
 }
 
+bool parse_disable_classes(const std::string &list, BuildOptions &options) {
+    std::stringstream items(list);
+    std::string item;
+    bool any = false;
+    while (std::getline(items, item, ',')) {
+        if (item == "A" || item == "a")
+            options.disableA = true;
+        else if (item == "B" || item == "b")
+            options.disableB = true;
+        else if (item == "C" || item == "c")
+            options.disableC = true;
+        else
+            return false;
+        any = true;
+    }
+    return any && list.back() != ',';
+}
+
 bool take_build_options(std::vector<std::string> &args, BuildOptions &options, std::string &error) {
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -206,8 +199,10 @@ bool take_build_options(std::vector<std::string> &args, BuildOptions &options, s
                 error = "--disable needs a list of classes (A, B, C)";
                 return false;
             }
-            if (!parse_classes(args[++i], options, error))
+            if (!parse_disable_classes(args[++i], options)) {
+                error = "--disable takes the classes A, B and C separated by commas, not '" + args[i] + "'";
                 return false;
+            }
         } else if (arg == "--built-lines") {
             options.builtLines = true;
         } else if (arg == "--no-check") {

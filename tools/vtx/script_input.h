@@ -63,6 +63,10 @@ struct ScriptFile {
     mutable std::shared_ptr<const TextLines> shownLines;
 };
 
+// Sets the disable flags from a list of debug statement classes such as "A,c"; false when the list
+// is empty or names something else.
+bool parse_disable_classes(const std::string &list, BuildOptions &options);
+
 // Removes the build options (--release, --disable X[,Y], -o OUT, --built-lines, --no-check) from
 // args; false + message on a bad option.
 bool take_build_options(std::vector<std::string> &args, BuildOptions &options, std::string &error);
