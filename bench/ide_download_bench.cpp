@@ -7,6 +7,7 @@
 // responsive). Run by bench/ide; vtx and vtx-modsim are the ones built beside it.
 // Usage: ide-download-bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
 #include "bench_median.h"
+#include "ide_bench_environment.h"
 #include "DeviceController.h"
 #include "Dialogs.h"
 #include "Form_Download.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -97,16 +97,11 @@ IdeRun timeIde(Form_VTXMain &main) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("VTX_PORT_DIR", home.filePath(QStringLiteral("ports")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = BenchEnvironment::runs(argc, argv);
+    const BenchEnvironment home;
+    qputenv("VTX_PORT_DIR", home.file(QStringLiteral("ports")).toUtf8());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Helmar"));
-    QApplication::setApplicationName(QStringLiteral("Corvex IDE"));
+    BenchEnvironment::nameApplication();
     bool failed = false;
     Dialogs::SetMessageHandler([&failed](const Dialogs::MessageRequest &request) {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
@@ -121,8 +116,8 @@ int main(int argc, char **argv) {
     QProcess modsim;
     modsim.start(built("../tools/modsim/vtx-modsim"),
                  {QStringLiteral("--port"), QString::number(kPort), QStringLiteral("--pace"), QStringLiteral("--baud"),
-                  QStringLiteral("115200"), QStringLiteral("--state"), home.filePath(QStringLiteral("slots"))});
-    const QString link = home.filePath(QStringLiteral("ports/COM%1").arg(kPort));
+                  QStringLiteral("115200"), QStringLiteral("--state"), home.file(QStringLiteral("slots"))});
+    const QString link = home.file(QStringLiteral("ports/COM%1").arg(kPort));
     for (int i = 0; i < 500 && !QFileInfo(link).isSymLink(); ++i)
         QThread::msleep(10);
     if (!QFileInfo(link).isSymLink()) {
@@ -135,7 +130,7 @@ int main(int argc, char **argv) {
     while (source.size() < kBlocks * 128 - 40)
         source += "  prtf(\"line\\n\");\n";
     source += "}\n";
-    const QString script = home.filePath(QStringLiteral("bench.sc"));
+    const QString script = home.file(QStringLiteral("bench.sc"));
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly) || file.write(source) < 0)
         return 2;

@@ -5,6 +5,7 @@
 // Usage: ide-highlight-bench [RUNS] [MEGABYTES]   (default 5 runs of 5 MB; a fraction such as 0.15
 // gives a script of about 5,000 lines, short enough to be analysed while typing; offscreen unless
 // QT_QPA_PLATFORM is set; settings of its own)
+#include "ide_bench_environment.h"
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
 #include "ScriptLexer.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,15 +67,11 @@ void show(QsciScintilla *editor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.filePath(QStringLiteral("config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const BenchEnvironment settings;
+    const int runs = BenchEnvironment::runs(argc, argv);
     const double megabytes = argc > 2 ? std::max(0.01, atof(argv[2])) : 5;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Helmar"));
-    QApplication::setApplicationName(QStringLiteral("Corvex IDE"));
+    BenchEnvironment::nameApplication();
 
     StartOptions options;
     options.restoreSession = false;
@@ -89,7 +85,7 @@ int main(int argc, char **argv) {
     std::vector<double> opens, ends, keys;
     qint64 styledAtOpen = 0, styledByKeys = 0;
     for (int run = 0; run < runs; ++run) {
-        const QString path = settings.filePath(QStringLiteral("large%1.sc").arg(run));
+        const QString path = settings.file(QStringLiteral("large%1.sc").arg(run));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
             return 2;

@@ -1,6 +1,7 @@
 // ide_open_bench.cpp - how long VTXStudio takes to open a 5 MB script until it is shown, and to
 // scroll through it a page at a time (each page painted). Run by bench/ide.
 #include "bench_median.h"
+#include "ide_bench_environment.h"
 #include "Dialogs.h"
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
@@ -10,28 +11,23 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 int main(int argc, char **argv) {
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment dir;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Helmar"));
-    QApplication::setApplicationName(QStringLiteral("Corvex IDE Bench"));
+    BenchEnvironment::nameApplication();
     Dialogs::SetMessageHandler([](const Dialogs::MessageRequest &) { return QMessageBox::Discard; });
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = BenchEnvironment::runs(argc, argv);
 
     QByteArray text;
     const QByteArray line = "    total = total + table[i] * 3;   /* a line of a long generated script */\n";
     while (text.size() < 5 * 1024 * 1024)
         text += line;
-    const QString path = dir.filePath(QStringLiteral("big.sc"));
+    const QString path = dir.file(QStringLiteral("big.sc"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return 1;

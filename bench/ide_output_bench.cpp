@@ -6,6 +6,7 @@
 // the command-line tool is the one built beside it (tools/vtx/vtx of the same build).
 // Usage: ide-output-bench [RUNS]   (default 5; offscreen unless QT_QPA_PLATFORM is set)
 #include "bench_median.h"
+#include "ide_bench_environment.h"
 #include "Dialogs.h"
 #include "Form_VTXMain.h"
 #include "OutputWindow.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -91,21 +91,16 @@ IdeRun timeIde(Form_VTXMain &main) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = BenchEnvironment::runs(argc, argv);
+    const BenchEnvironment home;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Helmar"));
-    QApplication::setApplicationName(QStringLiteral("Corvex IDE"));
+    BenchEnvironment::nameApplication();
     Dialogs::SetMessageHandler([](const Dialogs::MessageRequest &request) {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         return QMessageBox::Ok;
     });
 
-    const QString script = home.filePath(QStringLiteral("output1mb.sc"));
+    const QString script = home.file(QStringLiteral("output1mb.sc"));
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly) || file.write(kScript) < 0)
         return 2;
@@ -127,7 +122,7 @@ int main(int argc, char **argv) {
     qint64 stall = 0;
     for (int i = 0; i < runs; ++i) {
         const IdeRun run = timeIde(*main);
-        const double tool = timeCommandLine(script, home.filePath(QStringLiteral("output.txt")));
+        const double tool = timeCommandLine(script, home.file(QStringLiteral("output.txt")));
         if (run.seconds < 0 || tool < 0) {
             std::fprintf(stderr, "ide_output: a run failed (IDE %.3f s, vtx run %.3f s)\n", run.seconds, tool);
             return 1;

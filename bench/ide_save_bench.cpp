@@ -2,6 +2,7 @@
 // when it is written on the window's thread (what the build commands' save still does), and the
 // longest pause of the event loop while File > Save writes it on the worker. Run by bench/ide.
 #include "bench_median.h"
+#include "ide_bench_environment.h"
 #include "Dialogs.h"
 #include "Form_Script.h"
 #include "Form_VTXMain.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,21 +20,17 @@
 #include <vector>
 
 int main(int argc, char **argv) {
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment dir;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Helmar"));
-    QApplication::setApplicationName(QStringLiteral("Corvex IDE Bench"));
+    BenchEnvironment::nameApplication();
     Dialogs::SetMessageHandler([](const Dialogs::MessageRequest &) { return QMessageBox::Discard; });
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = BenchEnvironment::runs(argc, argv);
 
     QString text;
     const QString line = QStringLiteral("    total = total + table[i] * 3;   /* a line of a long generated script */\n");
     while (text.size() < 50 * 1000 * 1000)
         text += line;
-    const QString path = dir.filePath(QStringLiteral("big.sc"));
+    const QString path = dir.file(QStringLiteral("big.sc"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("old\n") != 4)
         return 1;
