@@ -18,7 +18,6 @@ public:
             // Lookahead works on the raw input, so a dropped byte between "/" and "*" splits them.
             const uint8_t c1 = i + 1 < length ? text[i + 1] : 0;
             const uint8_t c2 = i + 2 < length ? text[i + 2] : 0;
-            const uint8_t previous = i > 0 ? text[i - 1] : 0;
 
             if (c == '\t')
                 c = ' ';
@@ -29,7 +28,7 @@ public:
             }
             input_ = i;
 
-            if (step(c, c1, c2, previous))
+            if (step(c, c1, c2))
                 ++i;  // the lookahead byte c1 was consumed
 
             if (c == '\n') {
@@ -46,7 +45,7 @@ public:
 
 private:
     // Handles one filtered byte; true when it consumed the next input byte as well.
-    bool step(uint8_t c, uint8_t c1, uint8_t c2, uint8_t previous) {
+    bool step(uint8_t c, uint8_t c1, uint8_t c2) {
         switch (state_) {
         case State::normal:
             if (c == '"') {
@@ -77,8 +76,11 @@ private:
             return false;
 
         case State::string:
-            if (c == '"' && previous != '\\')
+            // A backslash takes the byte after it into the string, as the scanner reads it: the
+            // quote of "\\" ends the string, the one of "\"" does not.
+            if (c == '"' && !escaped_)
                 state_ = resume_;
+            escaped_ = !escaped_ && c == '\\';
             if (resume_ != State::debug || keep_)
                 put(c);
             return false;
@@ -196,6 +198,7 @@ private:
     int64_t depth_ = 0;
     uint8_t debugClass_ = 0;
     bool keep_ = false;
+    bool escaped_ = false;   // in a string, after a backslash that escapes the next byte
     bool decisionPending_ = false;
 };
 

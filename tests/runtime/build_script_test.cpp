@@ -61,6 +61,7 @@ TEST(BuildScript, FiltersTextAndDebugStatements) {
         {"control bytes dropped", std::string("a\x01\x1B\0b", 5), "ab"},
         {"comment markers inside a string stay", "s = \"/* x */\";", "s = \"/* x */\";"},
         {"escaped quote does not end a string", "\"a\\\"/*\"/*c*/d", "\"a\\\"/*\"d"},
+        {"escaped backslash before the closing quote", "s = \"C:\\\\\";\nA_(x);\n/*c*/", "s = \"C:\\\\\";\n;\n", 0, 1, 1},
         {"statement text inside a string stays", "\"\nA_(x)\"", "\"\nA_(x)\"", 0, 0, 0},
         {"a comment clears the line start", "/* c */A_(x);", "A_(x);", 0, 0, 0},
         {"class letter at the end of the text", "x;\nA_", "x;\nA_"},
