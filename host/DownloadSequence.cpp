@@ -208,7 +208,7 @@ DownloadOutcome RunDownloadSequence(const DownloadRequest &request, DownloadHost
     }
     if (request.check) {
         host.status("Checking Script..." + kSuffix);
-        CheckResult checked = CheckScript(request.file);
+        CheckResult checked = host.check(request.file);
         if (!checked.ok) {
             outcome.checkErrors = std::move(checked.errors);
             outcome.message = outcome.checkErrors.empty()

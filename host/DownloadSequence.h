@@ -40,6 +40,9 @@ public:
     // Reads the script's ScriptParameters from the built file for the header block; false with the
     // reason when that fails.
     virtual bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) = 0;
+    // The check before the transfer. The engine serves one caller at a time: a host whose engine
+    // has other users (the IDE's background check of the editors) takes its turn around this.
+    virtual CheckResult check(const std::string &file) { return CheckScript(file); }
     // The status line ("Download Script......"; an empty text clears it).
     virtual void status(const std::string &text) = 0;
     // A packet is about to be sent, as the library reports it: (count, -1) once before the

@@ -45,6 +45,10 @@ public:
     bool cancelled() const override { return m_job.cancelled(); }
     bool confirm(const std::string &question) override { return m_job.confirm(question); }
     bool wait(int milliseconds) override { return m_job.wait(milliseconds); }
+    vtxhost::CheckResult check(const std::string &file) override {
+        std::lock_guard<std::mutex> engine(EngineLock::Mutex());
+        return vtxhost::CheckScript(file);
+    }
     bool measure(const std::string &file, ScriptParameters &parameters, std::string &error) override {
         std::lock_guard<std::mutex> engine(EngineLock::Mutex());
         vtxhost::EngineSession session(file);

@@ -82,9 +82,11 @@ TEST_F(AtChannel, BaudTextsAreAcceptedWhateverTheyChoose) {
 }
 
 TEST_F(AtChannel, FinalLineBeyondThe32ByteWindowIsNotSeen) {
-    // Paced at 9600 baud the reply is taken out as it arrives; its "OK" lies past byte 32.
-    auto modsim = start_modsim({"--pace", "--baud", "9600"});
-    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "9600"), 0);
+    // Paced, the reply is taken out as it arrives; its "OK" lies past byte 32. At 2400 baud the 31
+    // bytes the ring holds last 129 ms, which a loaded machine's scheduling does not outlast (at
+    // 9600 baud, 32 ms, it did: the ring lost the reply's oldest bytes, as it is made to).
+    auto modsim = start_modsim({"--pace", "--baud", "2400"});
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "2400"), 0);
     const std::string number = "0123456789012345678901234567890123";
     Reply r = send("ATD" + number + "\r");
     EXPECT_EQ(r.result, 19);
@@ -98,8 +100,8 @@ TEST_F(AtChannel, FinalLineBeyondThe32ByteWindowIsNotSeen) {
 // The raw reply keeps its line ends and echo, so that a host can show it line by line; a reply
 // of 32 bytes without a final line was cut at the window.
 TEST_F(AtChannel, RawReplyKeepsLineEndsAndShowsACutReply) {
-    auto modsim = start_modsim({"--pace", "--baud", "9600"});
-    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "9600"), 0);
+    auto modsim = start_modsim({"--pace", "--baud", "2400"});   // slow enough for a loaded machine
+    ASSERT_EQ(DLL_SI_ATCommandOpen(kPort, "2400"), 0);
     struct Case {
         std::string command;
         int32_t result;

@@ -5,6 +5,7 @@
 #include "OutputWindow.h"
 #include "DeviceController.h"
 #include "DeviceWorker.h"
+#include "EngineLock.h"
 #include "Form_Communication.h"
 #include "Form_Download.h"
 #include "ide_fixture.h"
@@ -253,6 +254,29 @@ private slots:
         for (const QString &line : ports.log())
             QVERIFY2(!line.startsWith(QStringLiteral("AT*E2APD=0")) && !line.startsWith(QStringLiteral("ATE0")),
                      qPrintable(line));
+    }
+
+    // The check before the transfer takes its turn at the engine: while another user holds it
+    // (the editors' background check), the download waits at "Checking Script".
+    void theCheckWaitsForTheEngine() {
+        Session session;
+        PortDirectory ports;
+        ports.writeState({0}, 0, false, kPrintingScript);
+        QVERIFY(ports.startStandIn());
+        auto main = StartMain();
+        Form_Download *window = openWindow(main.get(), session, QStringLiteral("hello.sc"), exampleSource("hello.sc"));
+        QVERIFY(window);
+        QLabel *status = Child<QLabel>(window, "lblWarning");
+        {
+            std::lock_guard<std::mutex> engine(EngineLock::Mutex());
+            window->download();
+            QTRY_COMPARE(status->text(), QStringLiteral("Checking Script......"));
+            QTest::qWait(500);
+            QCOMPARE(status->text(), QStringLiteral("Checking Script......"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+        QVERIFY2(session.answers.messages.isEmpty(), qPrintable(session.answers.messages.join(QLatin1Char('\n'))));
+        QVERIFY(ports.log().contains(QStringLiteral("AT*E2APD=0,1,1")));
     }
 
     void changingTheSettingsReopensTheWindow() {
