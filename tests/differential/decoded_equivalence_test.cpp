@@ -486,3 +486,34 @@ TEST(DecodedBodies, SkippedDivisionsByZeroAreDecoded) {
 }
 
 } // namespace
+
+namespace {
+
+// Expression statements that change a variable by a constant or a local are folded into their
+// statement: every target (int and char, local and global, pointers), every operator folded, and
+// the shapes left as they were next to them.
+TEST(DecodedBodies, FoldedUpdatesRunAlike) {
+    const char *statements[] = {
+        "i = 7;", "i = j;", "i += 3;", "i -= j;", "i *= -3;", "i *= j;", "i++;", "--i;", "(i)++;", "(i += 2);",
+        "c = 300;", "c = j;", "c += 250;", "c -= j;", "c *= 99;", "c++;", "c--;", "--c;",
+        "g = 70000;", "g += j;", "g -= 5;", "g *= g;", "g++;", "gc = 511;", "gc += 200;", "gc--;",
+        "p++;", "p += 1;", "--p;", "cp++;", "cp -= j;", "pp++;",
+        // not folded: a char operand, a division, a store through an address
+        "i = c;", "i /= 2;", "i %= 5;", "*p = 9;", "a[1] += 2;",
+    };
+    const uint64_t before = bodies_decoded();
+    for (const char *s : statements) {
+        const std::string script = std::string("int g = 5;\nchar gc = 250;\n"
+                                               "f(int j) {\n int i, a[3], *p, **pp;\n char c, *cp;\n"
+                                               " i = 11;\n c = 200;\n p = a + 1;\n cp = &c;\n pp = &p;\n a[1] = 4;\n"
+                                               " ") + s + " " + s + "\n"
+                                   " prtf(\"%d %d %d %d %d %d %d %d\", i, c, g, gc, p - a, cp - &c, pp - &p, a[1]);\n"
+                                   " return i;\n}\nmain() { prtf(\" %d\", f(6)); }\n";
+        const RunResult r = expect_alike(script, s);
+        EXPECT_EQ(r.firstError(), 0) << s;
+        EXPECT_FALSE(r.output.empty()) << s;
+    }
+    EXPECT_GT(bodies_decoded(), before);
+}
+
+} // namespace
