@@ -82,6 +82,7 @@ struct Expr {
     bool frameHead = false;    // Binary: its left operand is the first operand of the loop
     bool bare = false;         // PostStep: its operand is a primary without call or index
     bool difference = false;   // Binary -: both operands are pointers
+    uint8_t operand = 0;       // how a parent reads it, chosen with its function (Nodes::Operand)
     int32_t k = 0;             // Constant: value; Local, Global: see above
     int32_t scale = 1;         // Binary + and -: element size; Index: element size; steps: step
     uint32_t start = 0;        // position of the first token
@@ -291,6 +292,7 @@ private:
 struct Function {
     uint32_t generation = 0;
     uint32_t definition = 0;    // position of the definition's '('
+    uint32_t paramCount = 0;    // params.size(), read at every call
     std::vector<Param> params;
     // The parameters' symbol records as a call enters them, lowest first, value fields 0: a call
     // copies them as one block and fills in the values.

@@ -535,9 +535,9 @@ struct Nodes {
             in.dataTop_ += 4;
             // A local or a constant, the commonest arguments, is read in place.
             int32_t v;
-            if (arg.node == Node::Local && arg.width == 4)
+            if (arg.operand == kLocal)
                 v = load32(in.frame_ - arg.k);
-            else if (arg.node == Node::Constant)
+            else if (arg.operand == kConst)
                 v = arg.k;
             else
                 v = arg.value(in, arg);
@@ -563,7 +563,7 @@ struct Nodes {
             const FunctionSlot &slot = *e.target;
             f = slot.generation == in.codeGeneration_ ? slot.current.get() : in.decoded(slot.definition);
         }
-        if (f && f->params.size() == argc) {
+        if (f && f->paramCount == argc) {
             in.poll_now(e.close);
             result = enter(in, *f, argsAt, e.close);
         } else {
@@ -601,8 +601,8 @@ struct Nodes {
         if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < in.stackFloor_)
             in.raise_at(kErrSymbolsFull, f.body->start);
         const uint32_t frame = in.symbolTop_;
-        const size_t n = f.params.size();
-        const uint32_t bytes = static_cast<uint32_t>(f.frameImage.size());
+        const size_t n = f.paramCount;
+        const uint32_t bytes = static_cast<uint32_t>(n * record::kSize);
         if (n != 0 && in.symbolTop_ >= in.dataTop_ + static_cast<uint64_t>(bytes)) {
             // Room for every record: they are entered as one block.
             uint8_t *const block = in.block_.get();
@@ -629,7 +629,7 @@ struct Nodes {
         in.frame_ = in.block_.get() + frame;
         in.deopt_ = false;
         if (in.debug_) [[unlikely]]
-            in.debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(f.params.size())});
+            in.debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(n)});
         // A body without declarations runs in this frame too.
         const Stmt &body = *f.body;
         if (body.exec == &plain_block)
@@ -802,6 +802,14 @@ struct Nodes {
     template <class Op, class R>
     struct CompareLocal {
         static int32_t get(In &in, const Expr &c) { return Op::apply(in, c, load32(in.frame_ - c.a->k), R::get(in, *c.b)); }
+    };
+    // A comparison of any operands that cannot hand over, in the statement's frame.
+    template <class Op, class L, class R>
+    struct Compare {
+        static int32_t get(In &in, const Expr &c) {
+            const int32_t l = L::get(in, *c.a);   // left to right: either may have effects or fail
+            return Op::apply(in, c, l, R::get(in, *c.b));
+        }
     };
     struct AnyStep {
         static void run(In &in, const Expr &e) { e.value(in, e); }
@@ -1081,13 +1089,43 @@ struct Nodes {
     }
     static ExecFn if_fn(const Stmt &s) {
         const Stmt &b = *s.c->body;
-        if (b.kind != Statement::Return)
-            return if_with<AnyThen>(s);
+        if (b.kind != Statement::Return) {
+            const ExecFn fn = with_compare<IfThen<AnyThen>::template With>(s.e);
+            return fn ? fn : &if_else<AnyTest, AnyThen>;
+        }
         if (b.e && b.e->node == Node::Constant)
             return if_with<ReturnOperandThen<FromConst>>(s);
         if (b.e && is_local4(*b.e))
             return if_with<ReturnOperandThen<FromLocal>>(s);
         return if_with<ReturnThen>(s);
+    }
+    // Conditions comparing any operands that cannot hand over (an element, a sum...), for ifs and
+    // whiles; loops of for keep the narrower choice, which their step multiplies.
+    template <template <class> class Stmt_>
+    static ExecFn with_compare(const Expr *c) {
+        if (!c || c->node != Node::Binary || c->difference || c->a->mayDeopt || c->b->mayDeopt)
+            return nullptr;
+        if (const ExecFn fn = with_test<Stmt_>(c))
+            return fn;
+        const Operand r = operand(*c->b);
+        auto pick = [&]<class Op>() -> ExecFn {
+            if (is_local4(*c->a))
+                return &Stmt_<Compare<Op, FromLocal, FromNode>>::run;   // a constant or local right side is taken above
+            switch (r) {
+            case kConst: return &Stmt_<Compare<Op, FromNode, FromConst>>::run;
+            case kLocal: return &Stmt_<Compare<Op, FromNode, FromLocal>>::run;
+            default: return &Stmt_<Compare<Op, FromNode, FromNode>>::run;
+            }
+        };
+        switch (c->token) {
+        case '<': return pick.template operator()<Less>();
+        case '>': return pick.template operator()<Greater>();
+        case tok::kLessEqual: return pick.template operator()<LessEqual>();
+        case tok::kGreaterEqual: return pick.template operator()<GreaterEqual>();
+        case tok::kEqual: return pick.template operator()<Equal>();
+        case tok::kNotEqual: return pick.template operator()<NotEqual>();
+        default: return nullptr;
+        }
     }
     template <class Test>
     struct WhileWith {
@@ -1134,7 +1172,7 @@ struct Nodes {
         ExecFn fn = nullptr;
         switch (s.kind) {
         case Statement::If: fn = if_fn(s); break;
-        case Statement::While: fn = with_test<WhileWith>(s.e); break;
+        case Statement::While: fn = with_compare<WhileWith>(s.e); break;
         case Statement::For: fn = for_fn(s); break;
         case Statement::Block: fn = s.c->declarations.empty() ? &plain_block : nullptr; break;
         case Statement::Update: fn = update_fn(s.u); break;
@@ -1219,6 +1257,7 @@ uint32_t Run::address(In &in, const Expr &e) {
 void Run::choose(Function &f, bool handover, bool debugging) {
     using N = Nodes;
     for (Expr &e : f.exprs) {
+        e.operand = N::operand(e);
         switch (e.node) {
         case Node::Constant: e.value = &N::constant; break;
         case Node::Local: e.value = e.width == 1 ? &N::variable<N::LocalVar<1>> : &N::variable<N::LocalVar<4>>; break;
@@ -1308,6 +1347,7 @@ void Run::expression_polls(In &in, const Expr &e) {
 
 void Run::frame_image(In &in, Function &f) {
     const size_t n = f.params.size();
+    f.paramCount = static_cast<uint32_t>(n);
     f.frameImage.assign(n * record::kSize, 0);
     for (size_t j = 0; j < n; ++j) {
         const Param &p = f.params[j];

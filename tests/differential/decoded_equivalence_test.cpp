@@ -247,6 +247,10 @@ TEST(DecodedBodies, RunTimeErrorsAreReportedAlike) {
         "main()\n{\n  int i;\n  for (i = 0; i < 3; i++) {\n    char b[2] = {1, 2, i};\n  }\n}\n",
         "main()\n{\n  int x;\n  x = 5;\n  x++ = 3;\n}\n",   // error 7 raised from the tokens
         "g() { return 1; }\nmain()\n{\n  int x;\n  x = g() 5;\n}\n",
+        // conditions comparing elements, and an if whose statement is a return
+        "main()\n{\n  int i, a[4];\n  i = 1;\n  if (a[0] <\n  a[i * 100000])\n    i = 2;\n}\n",
+        "main()\n{\n  int i, a[4];\n  a[1] = 5;\n  i = 1;\n  while (a[i] !=\n a[i * 99999]) i++;\n}\n",
+        "f(int a, int b)\n{\n  if (a)\n    return a /\n b;\n  return 1;\n}\nmain()\n{\n  prtf(\"%d\", f(0, 0));\n  f(3, 0);\n}\n",
     };
     for (const char *s : scripts) {
         const RunResult r = expect_alike(s, s);
