@@ -508,10 +508,13 @@ TEST(DecodedBodies, FoldedUpdatesRunAlike) {
     const uint64_t before = bodies_decoded();
     for (const char *s : statements) {
         const std::string script = std::string("int g = 5;\nchar gc = 250;\n"
-                                               "f(int j) {\n int i, a[3], *p, **pp;\n char c, *cp;\n"
+                                               "f(int j) {\n int i, a[3], *p, **pp, *whole, *gwhole;\n char c, *cp;\n"
                                                " i = 11;\n c = 200;\n p = a + 1;\n cp = &c;\n pp = &p;\n a[1] = 4;\n"
+                                               " whole = &c;\n gwhole = &gc;\n"
                                                " ") + s + " " + s + "\n"
-                                   " prtf(\"%d %d %d %d %d %d %d %d\", i, c, g, gc, p - a, cp - &c, pp - &p, a[1]);\n"
+                                   // A char's store leaves the other bytes of its record's value field.
+                                   " prtf(\"%d %d %d %d %d %d %d %d %d %d\", i, c, g, gc, p - a, cp - &c, pp - &p, a[1],"
+                                   " *whole, *gwhole);\n"
                                    " return i;\n}\nmain() { prtf(\" %d\", f(6)); }\n";
         const RunResult r = expect_alike(script, s);
         EXPECT_EQ(r.firstError(), 0) << s;
