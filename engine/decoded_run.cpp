@@ -48,20 +48,28 @@ struct Nodes {
         return width == 1 ? p[0] : load32(p);
     }
     // Writes; true when the write fell outside the data area and the records' value fields, where
-    // it may have changed the code (the caller then looks for a handover).
+    // it may have changed the code (the caller then looks for a handover). A write into the data
+    // area, the common one, keeps to the inlined test; the rest is out of the way.
     [[gnu::always_inline]] static inline bool write(In &in, uint32_t addr, int32_t value, uint8_t width, uint32_t pos) {
         const uint32_t off = addr - in.base_;
+        if (off >= in.tokenEnd_ && uint64_t{off} + width <= in.symbolTop_) [[likely]] {
+            store(in.block_.get() + off, value, width);
+            return false;
+        }
+        return write_elsewhere(in, off, value, width, pos);
+    }
+    [[gnu::noinline]] static bool write_elsewhere(In &in, uint32_t off, int32_t value, uint8_t width, uint32_t pos) {
         if (off > in.size_ - width)
             in.raise_at(kErrMemoryRange, pos);
-        const bool outside = off < in.tokenEnd_ || off + width > in.symbolTop_;
-        if (outside)
-            in.note_write(off, width);
-        uint8_t *p = in.block_.get() + off;
+        in.note_write(off, width);
+        store(in.block_.get() + off, value, width);
+        return true;
+    }
+    static void store(uint8_t *p, int32_t value, uint8_t width) {
         if (width == 1)
             p[0] = static_cast<uint8_t>(value);
         else
             store32(p, value);
-        return outside;
     }
 
     // ---- operands ----
@@ -632,8 +640,8 @@ struct Nodes {
             in.debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(n)});
         // A body without declarations runs in this frame too.
         const Stmt &body = *f.body;
-        if (body.exec == &plain_block)
-            plain_statements(in, body);
+        if (body.kind == Statement::Block && body.c->declarations.empty())
+            plain_statements<true, true>(in, body);
         else
             body.exec(in, body);
         // A frame ended by a script error stays on the debugger's stack, as the token interpreter's.
@@ -706,7 +714,11 @@ struct Nodes {
     }
     // A block without declarations: its statements leave the data and symbol tops as they found
     // them (calls and inner blocks release their own), so there is nothing to release.
-    static void plain_block(In &in, const Stmt &s) { plain_statements(in, s); }
+    // Deopt, Stop: whether a statement of the block can hand over or stop it, so that a block
+    // that has neither tests for neither after each statement.
+    template <bool Deopt, bool Stop>
+    static void plain_block(In &in, const Stmt &s) { plain_statements<Deopt, Stop>(in, s); }
+    template <bool Deopt, bool Stop>
     [[gnu::always_inline]] static inline void plain_statements(In &in, const Stmt &s) {
         const uint32_t dataTop = in.dataTop_, symbolTop = in.symbolTop_;
         if (in.breakFlag_ || in.returnFlag_)
@@ -714,9 +726,9 @@ struct Nodes {
         const Compound &k = *s.c;
         for (const Stmt *c : std::span(k.list, k.count)) {
             c->exec(in, *c);
-            if (c->mayDeopt && in.deopt_)
+            if (Deopt && c->mayDeopt && in.deopt_)
                 return in.block_rest(In::BlockMark{k.open, dataTop, symbolTop});
-            if (c->mayStop && (in.breakFlag_ || in.returnFlag_))
+            if (Stop && c->mayStop && (in.breakFlag_ || in.returnFlag_))
                 break;
         }
     }
@@ -1174,7 +1186,12 @@ struct Nodes {
         case Statement::If: fn = if_fn(s); break;
         case Statement::While: fn = with_compare<WhileWith>(s.e); break;
         case Statement::For: fn = for_fn(s); break;
-        case Statement::Block: fn = s.c->declarations.empty() ? &plain_block : nullptr; break;
+        case Statement::Block:
+            if (!s.c->declarations.empty())
+                break;
+            fn = s.mayDeopt ? (s.mayStop ? &plain_block<true, true> : &plain_block<true, false>)
+                            : (s.mayStop ? &plain_block<false, true> : &plain_block<false, false>);
+            break;
         case Statement::Update: fn = update_fn(s.u); break;
         case Statement::Return:
             if (s.e && s.e->node == Node::Constant)
@@ -1305,7 +1322,10 @@ void Run::choose(Function &f, bool handover, bool debugging) {
     }
     for (Stmt &s : f.stmts) {
         s.exec = N::statement_fn(s);
-        // The function's body is no statement of its own: the call enters it.
+        // The function's body is no statement of its own: the call enters it. Its statements may
+        // all hand over under a debug session.
+        if (debugging && &s == f.body && s.exec != &N::block)
+            s.exec = &N::plain_block<true, true>;
         if (debugging && &s != f.body) {
             s.exec = s.kind == Statement::Update ? N::update_fn<true>(s.u) : &N::debugged;
             s.mayDeopt = true;
