@@ -54,7 +54,7 @@ int32_t Interpreter::call_script(int32_t position, int32_t argc, uint32_t argsAt
     const uint32_t definition = static_cast<uint32_t>(position) - base_;
     if (definition >= size_)
         fail_missing();
-    if (const decoded::Function *f = decoded(definition); f && f->params.size() == static_cast<size_t>(argc))
+    if (const decoded::Function *f = decoded(definition); f && f->paramCount == static_cast<uint32_t>(argc))
         return run_decoded(*f, argsAt, returnPoint);
     move_to(definition);
     expect('(');

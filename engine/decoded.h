@@ -82,6 +82,7 @@ struct Expr {
     bool frameHead = false;    // Binary: its left operand is the first operand of the loop
     bool bare = false;         // PostStep: its operand is a primary without call or index
     bool difference = false;   // Binary -: both operands are pointers
+    uint8_t operand = 0;       // how a parent reads it, chosen with its function (Nodes::Operand)
     int32_t k = 0;             // Constant: value; Local, Global: see above
     int32_t scale = 1;         // Binary + and -: element size; Index: element size; steps: step
     uint32_t start = 0;        // position of the first token
@@ -91,14 +92,19 @@ struct Expr {
     uint32_t close = 0;        // Index, Call, PostStep: position after its ']', ')' or operator
     uint32_t closeLast = 0;    // and the position of that token
     Expr *a = nullptr, *b = nullptr;
-    std::vector<Expr *> args;
-    std::vector<TailStep> tails;
+    Expr *const *args = nullptr;      // Call: its arguments, in order
+    const TailStep *tails = nullptr;  // run in order when the node finishes from the tokens
+    uint16_t argc = 0;
+    uint16_t tailCount = 0;
     Callee callee;
     uint32_t expected = 0;     // Call of a script function: the definition it named when decoded
     FunctionSlot *target = nullptr;
 };
 
-enum class Statement : uint8_t { Empty, Expression, Block, If, While, For, Break, Return };
+// Update: an expression statement folded into its statement, a variable changed by a constant or a
+// 4-byte local (`i++;`, `a += 1;`, `x = y;`); it neither raises an error nor hands over, so it keeps
+// no expression nodes.
+enum class Statement : uint8_t { Empty, Expression, Block, If, While, For, Break, Return, Update };
 
 struct Declarator {
     enum class Form : uint8_t { Plain, Scalar, Unsized, Array };
@@ -122,6 +128,32 @@ struct Declaration {
     std::vector<Declarator> items;
 };
 
+struct Stmt;
+
+// What a block, an if or a loop holds besides its condition: kept apart, so that the simple
+// statements, most of a long body, stay small.
+struct Compound {
+    Expr *init = nullptr, *step = nullptr;
+    Stmt *body = nullptr, *otherwise = nullptr;
+    Stmt *const *list = nullptr;   // a block's statements
+    uint32_t count = 0;
+    uint32_t open = 0;          // '{' of a block, '(' of a loop or if
+    uint32_t condition = 0;     // for: after the first ';'
+    uint32_t stepAt = 0;        // for: after the second ';'
+    uint32_t bodyAt = 0;        // for: the body
+    std::vector<Declaration> declarations;
+};
+
+struct Update {
+    int32_t target = 0;         // the variable: as the k of its Local or Global node
+    int32_t operand = 0;        // the constant, a local's k, or a step's signed size
+    uint32_t after = 0;         // the end of the expression, where the stop request is tested
+    uint8_t op = 0;             // '=', a compound assignment's token, or an increment's
+    uint8_t width = 4;          // the target's
+    bool global = false;        // the target is a global
+    bool local = false;         // the operand is a local
+};
+
 struct Stmt {
     ExecFn exec = nullptr;
     Statement kind = Statement::Empty;
@@ -130,15 +162,8 @@ struct Stmt {
     bool mayReturn = false;     // contains a return
     uint32_t start = 0, end = 0, last = 0;
     Expr *e = nullptr;          // expression, return value, condition
-    Expr *init = nullptr, *step = nullptr;
-    Stmt *body = nullptr, *otherwise = nullptr;
-    std::vector<Declaration> declarations;
-    std::vector<Stmt *> list;
-    std::vector<uint32_t> skipPolls;   // where the stop request is tested when it is skipped
-    uint32_t open = 0;          // '{' of a block, '(' of a loop or if
-    uint32_t condition = 0;     // for: after the first ';'
-    uint32_t stepAt = 0;        // for: after the second ';'
-    uint32_t bodyAt = 0;        // for: the body
+    Compound *c = nullptr;      // block, if, while, for
+    Update u;
 };
 
 struct Param {
@@ -164,13 +189,34 @@ public:
 
     T &emplace_back() {
         if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
-            const size_t capacity = chunks_.empty() ? kFirst : std::min(chunks_.back().capacity * 2, kLargest);
-            chunks_.push_back(Chunk{std::unique_ptr<Storage[]>(new Storage[capacity]), capacity, 0});
+            if (spare_.storage) {
+                chunks_.push_back(std::move(spare_));
+                spare_ = Chunk{};
+            } else {
+                const size_t capacity = chunks_.empty() ? kFirst : std::min(chunks_.back().capacity * 2, kLargest);
+                chunks_.push_back(Chunk{std::unique_ptr<Storage[]>(new Storage[capacity]), capacity, 0});
+            }
         }
         Chunk &c = chunks_.back();
         T *node = ::new (static_cast<void *>(c.at(c.used))) T();
         ++c.used;
+        ++size_;
         return *node;
+    }
+
+    size_t size() const { return size_; }
+    // Drops the nodes made after the first `n` (a statement that keeps none of its expression's).
+    void truncate(size_t n) {
+        while (size_ > n) {
+            Chunk &c = chunks_.back();
+            c.at(--c.used)->~T();
+            --size_;
+            if (c.used == 0) {
+                // Kept for the next node: a statement that keeps nothing may end just past a chunk.
+                spare_ = std::move(c);
+                chunks_.pop_back();
+            }
+        }
     }
 
     // In the order made.
@@ -201,15 +247,52 @@ private:
     };
     struct Chunk {
         std::unique_ptr<Storage[]> storage;
-        size_t capacity, used;
+        size_t capacity = 0, used = 0;
         T *at(size_t i) const { return std::launder(reinterpret_cast<T *>(storage[i].bytes)); }
     };
     std::vector<Chunk> chunks_;
+    Chunk spare_;
+    size_t size_ = 0;
+};
+
+// Runs of small items (a call's arguments, a node's tails, a block's statements) in chunks: a node
+// holds a pointer and a count, where a vector would cost its own header and allocation.
+template <class T>
+class SpanPool {
+public:
+    struct Mark {
+        size_t chunks, used;
+    };
+    T *copy(const T *items, size_t n) {
+        if (n == 0)
+            return nullptr;
+        if (chunks_.empty() || used_ + n > capacity_) {
+            capacity_ = std::max(n, chunks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest));
+            chunks_.push_back(std::make_unique<T[]>(capacity_));
+            used_ = 0;
+        }
+        T *at = chunks_.back().get() + used_;
+        std::copy(items, items + n, at);
+        used_ += n;
+        return at;
+    }
+    Mark mark() const { return Mark{chunks_.size(), used_}; }
+    // Gives back what was copied since `m`, when it all went into the same chunk.
+    void rewind(const Mark &m) {
+        if (m.chunks == chunks_.size())
+            used_ = m.used;
+    }
+
+private:
+    static constexpr size_t kFirst = 16, kLargest = 1024;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t capacity_ = 0, used_ = 0;
 };
 
 struct Function {
     uint32_t generation = 0;
     uint32_t definition = 0;    // position of the definition's '('
+    uint32_t paramCount = 0;    // params.size(), read at every call
     std::vector<Param> params;
     // The parameters' symbol records as a call enters them, lowest first, value fields 0: a call
     // copies them as one block and fills in the values.
@@ -217,6 +300,10 @@ struct Function {
     Stmt *body = nullptr;
     NodeArena<Expr> exprs;
     NodeArena<Stmt> stmts;
+    NodeArena<Compound> compounds;
+    SpanPool<Expr *> arguments;
+    SpanPool<Stmt *> statements;
+    SpanPool<TailStep> tails;
 };
 
 // The bodies decoded for one function definition. A body of an earlier generation may still be

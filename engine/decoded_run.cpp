@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace vtx {
 
@@ -39,7 +40,7 @@ struct Nodes {
 
     // ---- memory ----
     // Reads `width` bytes at a script address; error 21 at `pos` outside the block.
-    static int32_t read(In &in, uint32_t addr, uint8_t width, uint32_t pos) {
+    [[gnu::always_inline]] static inline int32_t read(In &in, uint32_t addr, uint8_t width, uint32_t pos) {
         const uint32_t off = addr - in.base_;
         if (off > in.size_ - width)
             in.raise_at(kErrMemoryRange, pos);
@@ -47,20 +48,28 @@ struct Nodes {
         return width == 1 ? p[0] : load32(p);
     }
     // Writes; true when the write fell outside the data area and the records' value fields, where
-    // it may have changed the code (the caller then looks for a handover).
-    static bool write(In &in, uint32_t addr, int32_t value, uint8_t width, uint32_t pos) {
+    // it may have changed the code (the caller then looks for a handover). A write into the data
+    // area, the common one, keeps to the inlined test; the rest is out of the way.
+    [[gnu::always_inline]] static inline bool write(In &in, uint32_t addr, int32_t value, uint8_t width, uint32_t pos) {
         const uint32_t off = addr - in.base_;
+        if (off >= in.tokenEnd_ && uint64_t{off} + width <= in.symbolTop_) [[likely]] {
+            store(in.block_.get() + off, value, width);
+            return false;
+        }
+        return write_elsewhere(in, off, value, width, pos);
+    }
+    [[gnu::noinline]] static bool write_elsewhere(In &in, uint32_t off, int32_t value, uint8_t width, uint32_t pos) {
         if (off > in.size_ - width)
             in.raise_at(kErrMemoryRange, pos);
-        const bool outside = off < in.tokenEnd_ || off + width > in.symbolTop_;
-        if (outside)
-            in.note_write(off, width);
-        uint8_t *p = in.block_.get() + off;
+        in.note_write(off, width);
+        store(in.block_.get() + off, value, width);
+        return true;
+    }
+    static void store(uint8_t *p, int32_t value, uint8_t width) {
         if (width == 1)
             p[0] = static_cast<uint8_t>(value);
         else
             store32(p, value);
-        return outside;
     }
 
     // ---- operands ----
@@ -414,7 +423,7 @@ struct Nodes {
     // Through an address (an element, a dereference...): the target's address first, then the
     // right side, then the store with the cursor after the right side.
     template <uint8_t Op, bool Handover>
-    static int32_t assign_at(In &in, const Expr &e, uint32_t addr, int32_t r) {
+    [[gnu::always_inline]] static inline int32_t assign_at(In &in, const Expr &e, uint32_t addr, int32_t r) {
         const uint32_t pos = e.b->end;
         int32_t now = r;
         if (Op != '=') {
@@ -525,14 +534,21 @@ struct Nodes {
     // Arguments go into 4-byte cells of the data area, each tested for room before it is
     // evaluated and followed by a stop test. False when an argument handed over.
     static bool arguments(In &in, const Expr &e, int32_t target, uint32_t argsAt, int32_t &result) {
-        const size_t argc = e.args.size();
+        const size_t argc = e.argc;
         for (size_t k = 0; k < argc; ++k) {
             const Expr &arg = *e.args[k];
             if (static_cast<uint64_t>(in.dataTop_) + 4 >= in.symbolTop_)
                 in.raise_at(kErrDataFull, arg.start);
             const uint32_t cellAt = in.dataTop_;
             in.dataTop_ += 4;
-            const int32_t v = arg.value(in, arg);
+            // A local or a constant, the commonest arguments, is read in place.
+            int32_t v;
+            if (arg.operand == kLocal)
+                v = load32(in.frame_ - arg.k);
+            else if (arg.operand == kConst)
+                v = arg.k;
+            else
+                v = arg.value(in, arg);
             if (arg.mayDeopt && in.deopt_) {
                 result = Run::call_argument(in, e, target, argsAt, k, cellAt);
                 return false;
@@ -549,15 +565,15 @@ struct Nodes {
         int32_t result;
         if (!arguments(in, e, target, argsAt, result))
             return result;
-        const size_t argc = e.args.size();
+        const size_t argc = e.argc;
         const Function *f = nullptr;
         if (static_cast<uint32_t>(target) == e.expected && e.target) {
             const FunctionSlot &slot = *e.target;
             f = slot.generation == in.codeGeneration_ ? slot.current.get() : in.decoded(slot.definition);
         }
-        if (f && f->params.size() == argc) {
+        if (f && f->paramCount == argc) {
             in.poll_now(e.close);
-            result = in.run_decoded(*f, argsAt, e.close);
+            result = enter(in, *f, argsAt, e.close);
         } else {
             in.cursor_ = e.close;
             in.previous_ = e.closeLast;
@@ -579,12 +595,66 @@ struct Nodes {
         // The host may ask for the statistics from inside the call: the cursor is after ')'.
         in.cursor_ = e.close;
         in.previous_ = e.closeLast;
-        result = in.call_intrinsic(e.callee, static_cast<int32_t>(e.args.size()), argsAt);
+        result = in.call_intrinsic(e.callee, static_cast<int32_t>(e.argc), argsAt);
         if (Handover)
             Run::handover_point(in);
         if (in.deopt_)
             return Run::call_done(in, e, result);
         return result;
+    }
+
+    // Entering a body: kept in the frame of the decoded call that asks for it, so that a script
+    // call costs one host frame fewer.
+    [[gnu::always_inline]] static inline int32_t enter(In &in, const Function &f, uint32_t argsAt, uint32_t returnPoint) {
+        if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < in.stackFloor_)
+            in.raise_at(kErrSymbolsFull, f.body->start);
+        const uint32_t frame = in.symbolTop_;
+        const size_t n = f.paramCount;
+        const uint32_t bytes = static_cast<uint32_t>(n * record::kSize);
+        if (n != 0 && in.symbolTop_ >= in.dataTop_ + static_cast<uint64_t>(bytes)) {
+            // Room for every record: they are entered as one block.
+            uint8_t *const block = in.block_.get();
+            const uint8_t *image = f.frameImage.data() + bytes;
+            for (size_t j = 0; j < n; ++j) {
+                uint8_t *r = block + frame - (j + 1) * record::kSize;
+                image -= record::kSize;
+                std::memcpy(r, image, record::kSize);
+                std::memcpy(r + record::kValue, block + argsAt + 4 * j, 4);
+            }
+            in.symbolTop_ = frame - bytes;
+        } else {
+            // No parameters, or the records that fit and then the error at the first that does not.
+            for (size_t j = 0; j < n; ++j) {
+                const decoded::Param &p = f.params[j];
+                add_record(in, p.name, p.type, p.level, in.cell(argsAt + 4 * static_cast<uint32_t>(j)));
+            }
+        }
+        in.dataTop_ = argsAt;
+        const uint32_t callerScope = in.scope_;
+        uint8_t *const callerFrame = in.frame_;
+        const bool handingOver = in.deopt_;
+        in.scope_ = frame;
+        in.frame_ = in.block_.get() + frame;
+        in.deopt_ = false;
+        if (in.debug_) [[unlikely]]
+            in.debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(n)});
+        // A body without declarations runs in this frame too.
+        const Stmt &body = *f.body;
+        if (body.kind == Statement::Block && body.c->declarations.empty())
+            plain_statements<true, true>(in, body);
+        else
+            body.exec(in, body);
+        // A frame ended by a script error stays on the debugger's stack, as the token interpreter's.
+        if (in.debug_) [[unlikely]]
+            in.debug_->frames.pop_back();
+        in.scope_ = callerScope;
+        in.frame_ = callerFrame;
+        release(in, frame);
+        in.returnFlag_ = false;
+        in.breakFlag_ = false;
+        in.cursor_ = returnPoint;
+        in.deopt_ = in.deopt_ || handingOver;
+        return in.returnValue_;
     }
 
     // ---- statements ----
@@ -610,11 +680,21 @@ struct Nodes {
         in.returnFlag_ = true;
     }
 
+    // return of a 4-byte local or of a constant: nothing to hand over, no error to raise.
+    template <class R>
+    static void return_operand(In &in, const Stmt &s) {
+        const int32_t v = R::get(in, *s.e);
+        in.poll_at(s.e->end);
+        in.returnValue_ = v;
+        in.returnFlag_ = true;
+    }
+
     static void break_loop(In &in, const Stmt &) { in.breakFlag_ = true; }
 
     static void block(In &in, const Stmt &s) {
-        const In::BlockMark mark{s.open, in.dataTop_, in.symbolTop_};
-        for (const Declaration &d : s.declarations) {
+        const Compound &k = *s.c;
+        const In::BlockMark mark{k.open, in.dataTop_, in.symbolTop_};
+        for (const Declaration &d : k.declarations) {
             declaration(in, d, mark);
             if (d.mayDeopt && in.deopt_)
                 return;   // the declaration finished the block from the tokens
@@ -623,7 +703,7 @@ struct Nodes {
         // body's declarations and runs none of its statements; an initialiser's call clears it.
         if (in.breakFlag_ || in.returnFlag_)
             return release_block(in, mark);
-        for (const Stmt *c : s.list) {
+        for (const Stmt *c : std::span(k.list, k.count)) {
             c->exec(in, *c);
             if (c->mayDeopt && in.deopt_)
                 return in.block_rest(mark);
@@ -634,15 +714,21 @@ struct Nodes {
     }
     // A block without declarations: its statements leave the data and symbol tops as they found
     // them (calls and inner blocks release their own), so there is nothing to release.
-    static void plain_block(In &in, const Stmt &s) {
+    // Deopt, Stop: whether a statement of the block can hand over or stop it, so that a block
+    // that has neither tests for neither after each statement.
+    template <bool Deopt, bool Stop>
+    static void plain_block(In &in, const Stmt &s) { plain_statements<Deopt, Stop>(in, s); }
+    template <bool Deopt, bool Stop>
+    [[gnu::always_inline]] static inline void plain_statements(In &in, const Stmt &s) {
         const uint32_t dataTop = in.dataTop_, symbolTop = in.symbolTop_;
         if (in.breakFlag_ || in.returnFlag_)
             return;
-        for (const Stmt *c : s.list) {
+        const Compound &k = *s.c;
+        for (const Stmt *c : std::span(k.list, k.count)) {
             c->exec(in, *c);
-            if (c->mayDeopt && in.deopt_)
-                return in.block_rest(In::BlockMark{s.open, dataTop, symbolTop});
-            if (c->mayStop && (in.breakFlag_ || in.returnFlag_))
+            if (Deopt && c->mayDeopt && in.deopt_)
+                return in.block_rest(In::BlockMark{k.open, dataTop, symbolTop});
+            if (Stop && c->mayStop && (in.breakFlag_ || in.returnFlag_))
                 break;
         }
     }
@@ -657,6 +743,68 @@ struct Nodes {
             in.index_.released(top);
     }
 
+    // ---- folded statements ----
+    struct UpdateConst {
+        static int32_t get(In &, int32_t k) { return k; }
+    };
+    struct UpdateLocal {
+        static int32_t get(In &in, int32_t k) { return load32(in.frame_ - k); }
+    };
+    template <uint8_t Width, bool Global, uint8_t Op, class R>
+    static void update(In &in, const Stmt &s) {
+        const Update &u = s.u;
+        uint8_t *p = Global ? in.block_.get() + u.target : in.frame_ - u.target;
+        int32_t v;
+        if constexpr (Op == '=') {
+            v = R::get(in, u.operand);
+        } else {
+            // A char combines in 8 bits: the low byte of the 32-bit result.
+            const int32_t old = Width == 1 ? p[0] : load32(p);
+            const int32_t r = Op == tok::kIncrement ? u.operand : R::get(in, u.operand);
+            v = Op == tok::kSubAssign ? wrap_sub(old, r) : Op == tok::kMulAssign ? wrap_mul(old, r) : wrap_add(old, r);
+        }
+        if (Width == 1)
+            p[0] = static_cast<uint8_t>(v);
+        else
+            store32(p, v);
+        in.poll_at(u.after);
+    }
+    template <ExecFn F>
+    static void debugged_as(In &in, const Stmt &s) {
+        if (in.debug_stops_at(s.start)) [[unlikely]]
+            return Run::statement(in, s);
+        F(in, s);
+    }
+    template <bool Debug, uint8_t Width, bool Global, uint8_t Op>
+    static ExecFn update_for(const Update &u) {
+        if constexpr (Op == tok::kIncrement) {
+            constexpr ExecFn f = &update<Width, Global, Op, UpdateConst>;
+            return Debug ? &debugged_as<f> : f;
+        } else if (u.local) {
+            constexpr ExecFn f = &update<Width, Global, Op, UpdateLocal>;
+            return Debug ? &debugged_as<f> : f;
+        } else {
+            constexpr ExecFn f = &update<Width, Global, Op, UpdateConst>;
+            return Debug ? &debugged_as<f> : f;
+        }
+    }
+    template <bool Debug, uint8_t Width, bool Global>
+    static ExecFn update_op(const Update &u) {
+        switch (u.op) {
+        case '=': return update_for<Debug, Width, Global, '='>(u);
+        case tok::kAddAssign: return update_for<Debug, Width, Global, tok::kAddAssign>(u);
+        case tok::kSubAssign: return update_for<Debug, Width, Global, tok::kSubAssign>(u);
+        case tok::kMulAssign: return update_for<Debug, Width, Global, tok::kMulAssign>(u);
+        default: return update_for<Debug, Width, Global, tok::kIncrement>(u);
+        }
+    }
+    template <bool Debug = false>
+    static ExecFn update_fn(const Update &u) {
+        if (u.width == 1)
+            return u.global ? update_op<Debug, 1, true>(u) : update_op<Debug, 1, false>(u);
+        return u.global ? update_op<Debug, 4, true>(u) : update_op<Debug, 4, false>(u);
+    }
+
     // ---- conditions and steps of loops and ifs ----
     // Any condition: its node's function.
     struct AnyTest {
@@ -666,6 +814,14 @@ struct Nodes {
     template <class Op, class R>
     struct CompareLocal {
         static int32_t get(In &in, const Expr &c) { return Op::apply(in, c, load32(in.frame_ - c.a->k), R::get(in, *c.b)); }
+    };
+    // A comparison of any operands that cannot hand over, in the statement's frame.
+    template <class Op, class L, class R>
+    struct Compare {
+        static int32_t get(In &in, const Expr &c) {
+            const int32_t l = L::get(in, *c.a);   // left to right: either may have effects or fail
+            return Op::apply(in, c, l, R::get(in, *c.b));
+        }
     };
     struct AnyStep {
         static void run(In &in, const Expr &e) { e.value(in, e); }
@@ -678,26 +834,40 @@ struct Nodes {
         }
     };
 
-    template <class Test = AnyTest>
+    // The statement an if runs: its function, or for a return, the return itself in the if's frame.
+    struct AnyThen {
+        static void run(In &in, const Stmt &b) { b.exec(in, b); }
+    };
+    struct ReturnThen {
+        static void run(In &in, const Stmt &b) { return_value(in, b); }
+    };
+    template <class R>
+    struct ReturnOperandThen {
+        static void run(In &in, const Stmt &b) { return_operand<R>(in, b); }
+    };
+
+    template <class Test = AnyTest, class Then = AnyThen>
     static void if_else(In &in, const Stmt &s) {
         const Expr &c = *s.e;
         const int32_t condition = Test::get(in, c);
         if (c.mayDeopt && in.deopt_)
             return Run::if_condition(in);
         in.poll_at(c.end);
+        const Stmt &body = *s.c->body;
+        const Stmt *otherwise = s.c->otherwise;
         if (condition != 0) {
-            s.body->exec(in, *s.body);
-            if (s.body->mayDeopt && in.deopt_)
+            Then::run(in, body);
+            if (body.mayDeopt && in.deopt_)
                 return in.if_after_then();
             if (in.returnFlag_)
                 return;
-            if (s.otherwise)
-                Run::skip(in, *s.otherwise);
+            if (otherwise)
+                Run::skip(in, *otherwise);
         } else {
-            Run::skip(in, *s.body);
-            if (s.otherwise) {
-                s.otherwise->exec(in, *s.otherwise);
-                if (s.otherwise->mayDeopt && in.deopt_ && !in.returnFlag_)
+            Run::skip(in, body);
+            if (otherwise) {
+                otherwise->exec(in, *otherwise);
+                if (otherwise->mayDeopt && in.deopt_ && !in.returnFlag_)
                     in.if_else_clauses();
             }
         }
@@ -706,9 +876,9 @@ struct Nodes {
     template <class Test = AnyTest>
     static void while_loop(In &in, const Stmt &s) {
         const Expr &c = *s.e;
-        const Stmt &body = *s.body;
+        const Stmt &body = *s.c->body;
         in.breakFlag_ = false;
-        in.poll_at(s.open);
+        in.poll_at(s.c->open);
         for (;;) {
             const int32_t condition = Test::get(in, c);
             if (c.mayDeopt && in.deopt_)
@@ -723,7 +893,7 @@ struct Nodes {
                 if (in.breakFlag_ || in.returnFlag_)
                     in.breakFlag_ = false;
                 else
-                    in.while_loop(s.open);
+                    in.while_loop(s.c->open);
                 return;
             }
             if (body.mayStop && (in.breakFlag_ || in.returnFlag_))
@@ -736,17 +906,20 @@ struct Nodes {
     // ExprBody: the body is an expression statement, run without its statement function.
     template <class Test = AnyTest, class Step = AnyStep, bool ExprBody = false>
     static void for_loop(In &in, const Stmt &s) {
-        if (s.init) {
-            const Expr &e = *s.init;
+        const Compound &k = *s.c;
+        if (k.init) {
+            const Expr &e = *k.init;
             e.value(in, e);
             if (e.mayDeopt && in.deopt_)
                 return Run::for_init(in, s);
             in.poll_at(e.end);
         }
-        const Stmt &body = *s.body;
+        const Stmt &body = *k.body;
+        const Expr *const step = k.step;
+        const uint32_t bodyAt = k.bodyAt;
         in.breakFlag_ = false;
         for (;;) {
-            in.poll_now(s.bodyAt);
+            in.poll_now(bodyAt);
             if (s.e) {
                 const Expr &c = *s.e;
                 const int32_t condition = Test::get(in, c);
@@ -764,8 +937,8 @@ struct Nodes {
                 return Run::for_body(in, s);
             if (body.mayStop && (in.breakFlag_ || in.returnFlag_))
                 break;
-            if (s.step) {
-                const Expr &e = *s.step;
+            if (step) {
+                const Expr &e = *step;
                 Step::run(in, e);
                 if (e.mayDeopt && in.deopt_)
                     return Run::for_step(in, s);
@@ -888,8 +1061,9 @@ struct Nodes {
     }
 
     // Under a debug session every statement but the body first asks whether the run stops there.
+    // A folded statement has no general function: update_fn picks its own.
     static constexpr ExecFn kStatements[] = {&empty, &expression, &block, &if_else<>, &while_loop<>, &for_loop<>,
-                                             &break_loop, &return_value};
+                                             &break_loop, &return_value, &empty};
 
     // The statement functions for the commonest shapes: a condition comparing a local, a step of
     // a local.
@@ -913,10 +1087,58 @@ struct Nodes {
         default: return nullptr;
         }
     }
-    template <class Test>
-    struct IfWith {
-        static void run(In &in, const Stmt &s) { if_else<Test>(in, s); }
+    template <class Then>
+    struct IfThen {
+        template <class Test>
+        struct With {
+            static void run(In &in, const Stmt &s) { if_else<Test, Then>(in, s); }
+        };
     };
+    template <class Then>
+    static ExecFn if_with(const Stmt &s) {
+        const ExecFn fn = with_test<IfThen<Then>::template With>(s.e);
+        return fn ? fn : &if_else<AnyTest, Then>;
+    }
+    static ExecFn if_fn(const Stmt &s) {
+        const Stmt &b = *s.c->body;
+        if (b.kind != Statement::Return) {
+            const ExecFn fn = with_compare<IfThen<AnyThen>::template With>(s.e);
+            return fn ? fn : &if_else<AnyTest, AnyThen>;
+        }
+        if (b.e && b.e->node == Node::Constant)
+            return if_with<ReturnOperandThen<FromConst>>(s);
+        if (b.e && is_local4(*b.e))
+            return if_with<ReturnOperandThen<FromLocal>>(s);
+        return if_with<ReturnThen>(s);
+    }
+    // Conditions comparing any operands that cannot hand over (an element, a sum...), for ifs and
+    // whiles; loops of for keep the narrower choice, which their step multiplies.
+    template <template <class> class Stmt_>
+    static ExecFn with_compare(const Expr *c) {
+        if (!c || c->node != Node::Binary || c->difference || c->a->mayDeopt || c->b->mayDeopt)
+            return nullptr;
+        if (const ExecFn fn = with_test<Stmt_>(c))
+            return fn;
+        const Operand r = operand(*c->b);
+        auto pick = [&]<class Op>() -> ExecFn {
+            if (is_local4(*c->a))
+                return &Stmt_<Compare<Op, FromLocal, FromNode>>::run;   // a constant or local right side is taken above
+            switch (r) {
+            case kConst: return &Stmt_<Compare<Op, FromNode, FromConst>>::run;
+            case kLocal: return &Stmt_<Compare<Op, FromNode, FromLocal>>::run;
+            default: return &Stmt_<Compare<Op, FromNode, FromNode>>::run;
+            }
+        };
+        switch (c->token) {
+        case '<': return pick.template operator()<Less>();
+        case '>': return pick.template operator()<Greater>();
+        case tok::kLessEqual: return pick.template operator()<LessEqual>();
+        case tok::kGreaterEqual: return pick.template operator()<GreaterEqual>();
+        case tok::kEqual: return pick.template operator()<Equal>();
+        case tok::kNotEqual: return pick.template operator()<NotEqual>();
+        default: return nullptr;
+        }
+    }
     template <class Test>
     struct WhileWith {
         static void run(In &in, const Stmt &s) { while_loop<Test>(in, s); }
@@ -939,12 +1161,12 @@ struct Nodes {
     };
     template <class Step>
     static ExecFn for_with(const Stmt &s) {
-        if (s.body->kind == Statement::Expression)
+        if (s.c->body->kind == Statement::Expression)
             return with_test<ForStepping<Step, true>::template With>(s.e);
         return with_test<ForStepping<Step, false>::template With>(s.e);
     }
     static ExecFn for_fn(const Stmt &s) {
-        const Expr *e = s.step;
+        const Expr *e = s.c->step;
         if (!s.e || !e || !is_local4(*e->a))
             return nullptr;
         if (e->node == Node::PreStep || e->node == Node::PostStep)
@@ -961,10 +1183,22 @@ struct Nodes {
     static ExecFn statement_fn(const Stmt &s) {
         ExecFn fn = nullptr;
         switch (s.kind) {
-        case Statement::If: fn = with_test<IfWith>(s.e); break;
-        case Statement::While: fn = with_test<WhileWith>(s.e); break;
+        case Statement::If: fn = if_fn(s); break;
+        case Statement::While: fn = with_compare<WhileWith>(s.e); break;
         case Statement::For: fn = for_fn(s); break;
-        case Statement::Block: fn = s.declarations.empty() ? &plain_block : nullptr; break;
+        case Statement::Block:
+            if (!s.c->declarations.empty())
+                break;
+            fn = s.mayDeopt ? (s.mayStop ? &plain_block<true, true> : &plain_block<true, false>)
+                            : (s.mayStop ? &plain_block<false, true> : &plain_block<false, false>);
+            break;
+        case Statement::Update: fn = update_fn(s.u); break;
+        case Statement::Return:
+            if (s.e && s.e->node == Node::Constant)
+                fn = &return_operand<FromConst>;
+            else if (s.e && is_local4(*s.e))
+                fn = &return_operand<FromLocal>;
+            break;
         default: break;
         }
         return fn ? fn : kStatements[static_cast<size_t>(s.kind)];
@@ -1040,6 +1274,7 @@ uint32_t Run::address(In &in, const Expr &e) {
 void Run::choose(Function &f, bool handover, bool debugging) {
     using N = Nodes;
     for (Expr &e : f.exprs) {
+        e.operand = N::operand(e);
         switch (e.node) {
         case Node::Constant: e.value = &N::constant; break;
         case Node::Local: e.value = e.width == 1 ? &N::variable<N::LocalVar<1>> : &N::variable<N::LocalVar<4>>; break;
@@ -1087,16 +1322,52 @@ void Run::choose(Function &f, bool handover, bool debugging) {
     }
     for (Stmt &s : f.stmts) {
         s.exec = N::statement_fn(s);
-        // The function's body is no statement of its own: the call enters it.
+        // The function's body is no statement of its own: the call enters it. Its statements may
+        // all hand over under a debug session.
+        if (debugging && &s == f.body && s.exec != &N::block)
+            s.exec = &N::plain_block<true, true>;
         if (debugging && &s != f.body) {
-            s.exec = &N::debugged;
+            s.exec = s.kind == Statement::Update ? N::update_fn<true>(s.u) : &N::debugged;
             s.mayDeopt = true;
         }
     }
 }
 
+void Run::skip_polls(In &in, const Stmt &s) {
+    switch (s.kind) {
+    case Statement::Expression:
+    case Statement::Return:
+        if (s.e) {
+            expression_polls(in, *s.e);
+            in.poll_at(s.e->end);
+        }
+        break;
+    case Statement::Update: in.poll_at(s.u.after); break;
+    case Statement::If:
+        skip_polls(in, *s.c->body);
+        if (s.c->otherwise)
+            skip_polls(in, *s.c->otherwise);
+        break;
+    case Statement::While:
+    case Statement::For: skip_polls(in, *s.c->body); break;
+    default: break;   // a block is passed over by its brackets
+    }
+}
+
+// One test after every index, in the order the skip parse reads them (a call's arguments are passed
+// over by brackets).
+void Run::expression_polls(In &in, const Expr &e) {
+    if (e.a)
+        expression_polls(in, *e.a);
+    if (e.b)
+        expression_polls(in, *e.b);
+    if (e.node == Node::Index)
+        in.poll_at(e.b->end);
+}
+
 void Run::frame_image(In &in, Function &f) {
     const size_t n = f.params.size();
+    f.paramCount = static_cast<uint32_t>(n);
     f.frameImage.assign(n * record::kSize, 0);
     for (size_t j = 0; j < n; ++j) {
         const Param &p = f.params[j];
@@ -1110,50 +1381,7 @@ void Run::frame_image(In &in, Function &f) {
 // ---- entering decoded bodies ----
 
 int32_t Interpreter::run_decoded(const decoded::Function &f, uint32_t argsAt, uint32_t returnPoint) {
-    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackFloor_)
-        raise_at(kErrSymbolsFull, f.body->start);
-    const uint32_t frame = symbolTop_;
-    const size_t n = f.params.size();
-    const uint32_t bytes = static_cast<uint32_t>(f.frameImage.size());
-    if (n != 0 && symbolTop_ >= dataTop_ + static_cast<uint64_t>(bytes)) {
-        // Room for every record: they are entered as one block.
-        uint8_t *const block = block_.get();
-        const uint8_t *image = f.frameImage.data() + bytes;
-        for (size_t j = 0; j < n; ++j) {
-            uint8_t *r = block + frame - (j + 1) * record::kSize;
-            image -= record::kSize;
-            std::memcpy(r, image, record::kSize);
-            std::memcpy(r + record::kValue, block + argsAt + 4 * j, 4);
-        }
-        symbolTop_ = frame - bytes;
-    } else {
-        // No parameters, or the records that fit and then the error at the first that does not.
-        for (size_t j = 0; j < n; ++j) {
-            const decoded::Param &p = f.params[j];
-            Nodes::add_record(*this, p.name, p.type, p.level, cell(argsAt + 4 * static_cast<uint32_t>(j)));
-        }
-    }
-    dataTop_ = argsAt;
-    const uint32_t callerScope = scope_;
-    uint8_t *const callerFrame = frame_;
-    const bool handingOver = deopt_;
-    scope_ = frame;
-    frame_ = block_.get() + frame;
-    deopt_ = false;
-    if (debug_) [[unlikely]]
-        debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(f.params.size())});
-    f.body->exec(*this, *f.body);
-    // A frame ended by a script error stays on the debugger's stack, as the token interpreter's.
-    if (debug_) [[unlikely]]
-        debug_->frames.pop_back();
-    scope_ = callerScope;
-    frame_ = callerFrame;
-    Nodes::release(*this, frame);
-    returnFlag_ = false;
-    breakFlag_ = false;
-    cursor_ = returnPoint;
-    deopt_ = deopt_ || handingOver;
-    return returnValue_;
+    return Nodes::enter(*this, f, argsAt, returnPoint);
 }
 
 void Interpreter::raise_at(int32_t code, uint32_t pos) {

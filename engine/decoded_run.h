@@ -23,10 +23,17 @@ struct Run {
     static void choose(decoded::Function &f, bool handover, bool debugging);
     static uint32_t address(In &in, const Expr &e);
     static void frame_image(In &in, decoded::Function &f);
+    // A statement passed over tests the stop request where the skip parse would; only an armed
+    // test can do anything, so the places are looked up in the tree only then.
     static void skip(In &in, const Stmt &s) {
-        for (uint32_t pos : s.skipPolls)
-            in.poll_at(pos);
+#ifndef VTX_STEP_BUDGET
+        if (!in.pollArmed_) [[likely]]
+            return;
+#endif
+        skip_polls(in, s);
     }
+    static void skip_polls(In &in, const Stmt &s);
+    static void expression_polls(In &in, const Expr &e);
 
     // The record the token interpreter would hold for a node with this value (or address).
     static Value record(const Expr &e, int32_t value) { return Value{value, e.type, e.level, e.lvalue, e.callee}; }

@@ -48,6 +48,7 @@ public:
             if (peek() != '{')
                 refuse();
             f_->body = block();
+            flush_tails();
         } catch (const Refused &) {
             return nullptr;
         }
@@ -118,6 +119,31 @@ private:
         s.kind = kind;
         s.start = pos_;
         return &s;
+    }
+    Compound *compound(Stmt *s) {
+        s->c = &f_->compounds.emplace_back();
+        return s->c;
+    }
+
+    // A node's tails are added while the routines that pass it through return, with nothing parsed
+    // in between: they are gathered here and copied into the function's pool in one run when
+    // another node gets tails.
+    void tail(Expr *e, TailStep step) {
+        if (e != tailNode_) {
+            flush_tails();
+            if (e->tailCount != 0)
+                refuse();   // not one run after all
+            tailNode_ = e;
+        }
+        tailSteps_.push_back(step);
+    }
+    void flush_tails() {
+        if (tailNode_) {
+            tailNode_->tails = f_->tails.copy(tailSteps_.data(), tailSteps_.size());
+            tailNode_->tailCount = static_cast<uint16_t>(tailSteps_.size());
+        }
+        tailNode_ = nullptr;
+        tailSteps_.clear();
     }
 
     // ---- names ----
@@ -209,7 +235,7 @@ private:
         Expr *left = binary(arith::kLogicalOrLevel);
         const uint8_t op = peek();
         if (!arith::is_assignment(op)) {
-            left->tails.push_back({Tail::Assignment});
+            tail(left, {Tail::Assignment});
             return left;
         }
         if (!left->lvalue || left->type == kTypeFunction)
@@ -266,7 +292,7 @@ private:
             ceiling = level;
         }
         if (head)
-            left->tails.push_back({Tail::Binary, static_cast<uint8_t>(minLevel)});
+            tail(left, {Tail::Binary, static_cast<uint8_t>(minLevel)});
         return left;
     }
 
@@ -352,7 +378,7 @@ private:
             return e;
         }
         if (!suffix)
-            v->tails.push_back({Tail::Postfix});
+            tail(v, {Tail::Postfix});
         return v;
     }
 
@@ -363,14 +389,14 @@ private:
         callee->takeAt = pos_;
         const uint32_t open = pos_;
         advance();
-        Expr *e = node(Node::Call);
+        std::vector<Expr *> args;
         if (peek() == ')') {
             advance();
         } else {
             for (;;) {
                 Expr *arg = assignment();
                 arg->takeAt = arg->end;
-                e->args.push_back(arg);
+                args.push_back(arg);
                 if (peek() != ',')
                     break;
                 advance();
@@ -378,6 +404,11 @@ private:
             expect(')');
         }
         agree(open);   // skipped calls pass over their arguments by brackets
+        if (args.size() > UINT16_MAX)
+            refuse();
+        Expr *e = node(Node::Call);
+        e->args = f_->arguments.copy(args.data(), args.size());
+        e->argc = static_cast<uint16_t>(args.size());
         e->a = callee;
         e->callee = callee->callee;
         e->expected = callee->expected;
@@ -386,7 +417,7 @@ private:
         e->start = callee->start;
         e->end = e->close = pos_;
         e->last = e->closeLast = prev_;
-        const size_t argc = e->args.size();
+        const size_t argc = e->argc;
         if (e->callee.kind == kKindScript) {
             const auto slot = in_.functions_.find(e->expected - in_.base_);
             if (slot != in_.functions_.end())
@@ -426,7 +457,7 @@ private:
             Expr *inner = assignment();
             expect(')');
             // The parentheses pass the record through: the node stands for both.
-            inner->tails.push_back({Tail::CloseParen});
+            tail(inner, {Tail::CloseParen});
             inner->start = start;
             inner->end = pos_;
             inner->last = prev_;
@@ -472,33 +503,34 @@ private:
         return s;
     }
 
-    // The body of an if, while or for: skipped by parsing it in skip mode.
-    Stmt *body() {
-        Stmt *s = statement();
-        skip_analysis(*s);
-        return s;
-    }
+    // The body of an if, while or for. Skipping it tests the stop request where the skip parse
+    // would (Run::skip finds those places in the tree).
+    Stmt *body() { return statement(); }
 
     Stmt *block() {
         Stmt *s = statement_node(Statement::Block);
-        s->open = pos_;
+        Compound *c = compound(s);
+        c->open = pos_;
         advance();
         const size_t outer = locals_.size();
         while (peek() == tok::kChar || peek() == tok::kInt)
-            s->declarations.push_back(declaration(outer));
+            c->declarations.push_back(declaration(outer));
+        std::vector<Stmt *> list;
         while (peek() != '}') {
             if (peek() == tok::kEnd)
                 refuse();
-            Stmt *c = statement();
-            s->list.push_back(c);
-            s->mayDeopt = s->mayDeopt || c->mayDeopt;
-            s->mayStop = s->mayStop || c->mayStop;
-            s->mayReturn = s->mayReturn || c->mayReturn;
+            Stmt *child = statement();
+            list.push_back(child);
+            s->mayDeopt = s->mayDeopt || child->mayDeopt;
+            s->mayStop = s->mayStop || child->mayStop;
+            s->mayReturn = s->mayReturn || child->mayReturn;
         }
-        for (const Declaration &d : s->declarations)
+        for (const Declaration &d : c->declarations)
             s->mayDeopt = s->mayDeopt || d.mayDeopt;
+        c->list = f_->statements.copy(list.data(), list.size());
+        c->count = static_cast<uint32_t>(list.size());
         advance();
-        agree(s->open);
+        agree(c->open);
         drop_locals(outer);
         s->end = pos_;
         s->last = prev_;
@@ -539,9 +571,19 @@ private:
         case tok::kDecrement:
         case tok::kIdentifier: {
             Stmt *s = statement_node(Statement::Expression);
+            const size_t nodes = f_->exprs.size();
+            flush_tails();
+            const auto tailsMark = f_->tails.mark();
             s->e = full_expression();
             s->mayDeopt = s->e->mayDeopt;
             expect(';');
+            if (fold(*s)) {
+                // The statement keeps none of its nodes, nor their tails.
+                tailNode_ = nullptr;
+                tailSteps_.clear();
+                f_->tails.rewind(tailsMark);
+                f_->exprs.truncate(nodes);
+            }
             return s;
         }
         default:
@@ -549,64 +591,104 @@ private:
         }
     }
 
+    // An expression statement that changes a variable by a constant or a 4-byte local: `i++;`,
+    // `a += 1;`, `x = y;`. Nothing in it can raise an error or hand over, so the statement keeps
+    // only what its run needs.
+    static bool fold(Stmt &s) {
+        const Expr &e = *s.e;
+        if (e.mayDeopt || !e.a || !is_variable(*e.a))
+            return false;
+        const Expr &t = *e.a;
+        Update u;
+        u.target = t.k;
+        u.width = t.width;
+        u.global = t.node == Node::Global;
+        u.after = e.end;
+        if (e.node == Node::PreStep || e.node == Node::PostStep) {
+            u.op = tok::kIncrement;
+            u.operand = e.scale;
+        } else if (e.node == Node::Assign && (e.token == '=' || e.token == tok::kAddAssign ||
+                                              e.token == tok::kSubAssign || e.token == tok::kMulAssign)) {
+            const Expr &r = *e.b;
+            if (r.node == Node::Constant) {
+                u.operand = r.k;
+            } else if (r.node == Node::Local && r.width == 4) {
+                u.operand = r.k;
+                u.local = true;
+            } else {
+                return false;
+            }
+            u.op = e.token;
+        } else {
+            return false;
+        }
+        s.kind = Statement::Update;
+        s.u = u;
+        s.e = nullptr;
+        return true;
+    }
+
     // The keyword, the parenthesised condition and the body of an if or a while.
     Stmt *condition_and_body(Statement kind) {
         Stmt *s = statement_node(kind);
+        Compound *c = compound(s);
         advance();
-        s->open = pos_;
+        c->open = pos_;
         expect('(');
         s->e = full_expression();
         expect(')');
-        agree(s->open);
-        s->body = body();
+        agree(c->open);
+        c->body = body();
         return s;
     }
 
     Stmt *if_statement() {
         Stmt *s = condition_and_body(Statement::If);
+        Compound *c = s->c;
         if (peek() == tok::kElse) {
             advance();
-            s->otherwise = body();
+            c->otherwise = body();
             // Executing an if takes every else clause; skipping one takes only the first.
             if (peek() == tok::kElse)
                 refuse();
         }
-        s->mayDeopt = s->e->mayDeopt || s->body->mayDeopt || (s->otherwise && s->otherwise->mayDeopt);
-        s->mayStop = s->body->mayStop || (s->otherwise && s->otherwise->mayStop);
-        s->mayReturn = s->body->mayReturn || (s->otherwise && s->otherwise->mayReturn);
+        s->mayDeopt = s->e->mayDeopt || c->body->mayDeopt || (c->otherwise && c->otherwise->mayDeopt);
+        s->mayStop = c->body->mayStop || (c->otherwise && c->otherwise->mayStop);
+        s->mayReturn = c->body->mayReturn || (c->otherwise && c->otherwise->mayReturn);
         return s;
     }
 
     Stmt *while_statement() {
         Stmt *s = condition_and_body(Statement::While);
-        s->mayDeopt = s->e->mayDeopt || s->body->mayDeopt;
-        s->mayStop = s->mayReturn = s->body->mayReturn;   // the loop clears the break flag
+        s->mayDeopt = s->e->mayDeopt || s->c->body->mayDeopt;
+        s->mayStop = s->mayReturn = s->c->body->mayReturn;   // the loop clears the break flag
         return s;
     }
 
     Stmt *for_statement() {
         Stmt *s = statement_node(Statement::For);
+        Compound *c = compound(s);
         advance();
-        s->open = pos_;
+        c->open = pos_;
         expect('(');
         if (peek() != ';')
-            s->init = full_expression();
+            c->init = full_expression();
         expect(';');
-        s->condition = pos_;
+        c->condition = pos_;
         if (peek() != ';')
             s->e = full_expression();
         expect(';');
-        s->stepAt = pos_;
+        c->stepAt = pos_;
         if (peek() != ')')
-            s->step = full_expression();
+            c->step = full_expression();
         expect(')');
-        agree(s->open);
-        s->bodyAt = pos_;
-        s->body = body();
-        for (const Expr *e : {s->init, s->e, s->step})
+        agree(c->open);
+        c->bodyAt = pos_;
+        c->body = body();
+        for (const Expr *e : {c->init, s->e, c->step})
             s->mayDeopt = s->mayDeopt || (e && e->mayDeopt);
-        s->mayDeopt = s->mayDeopt || s->body->mayDeopt;
-        s->mayStop = s->mayReturn = s->body->mayReturn;   // the loop clears the break flag
+        s->mayDeopt = s->mayDeopt || c->body->mayDeopt;
+        s->mayStop = s->mayReturn = c->body->mayReturn;   // the loop clears the break flag
         return s;
     }
 
@@ -725,50 +807,14 @@ private:
         advance();
     }
 
-    // ---- skipping ----
-    // A skipped statement is parsed without effect; only its stop tests are left to do. Skip mode
-    // takes every value as 1, so skipping raises no error that depends on a value (a division by
-    // a constant 0 included); the errors that depend on a record's type refused the decoding.
-    void skip_analysis(Stmt &s) {
-        switch (s.kind) {
-        case Statement::Expression:
-        case Statement::Return:
-            if (s.e) {
-                skip_polls(*s.e, s.skipPolls);
-                s.skipPolls.push_back(s.e->end);
-            }
-            break;
-        case Statement::If:
-            s.skipPolls = s.body->skipPolls;
-            if (s.otherwise)
-                s.skipPolls.insert(s.skipPolls.end(), s.otherwise->skipPolls.begin(), s.otherwise->skipPolls.end());
-            break;
-        case Statement::While:
-        case Statement::For:
-            s.skipPolls = s.body->skipPolls;
-            break;
-        default:
-            break;
-        }
-    }
-
-    // The stop tests of a skipped expression: one after every index, in the order the token
-    // interpreter parses them (a call's arguments are passed over by brackets).
-    static void skip_polls(const Expr &e, std::vector<uint32_t> &polls) {
-        if (e.a)
-            skip_polls(*e.a, polls);
-        if (e.b)
-            skip_polls(*e.b, polls);
-        if (e.node == Node::Index)
-            polls.push_back(e.b->end);
-    }
-
     Interpreter &in_;
     std::unique_ptr<Function> f_;
     uint32_t pos_ = 0, prev_ = 0;
     int depth_ = 0;
     std::vector<Local> locals_;
     std::unordered_map<uint32_t, uint32_t> innermost_;   // name id to its innermost local
+    Expr *tailNode_ = nullptr;          // the node whose tails are being gathered
+    std::vector<TailStep> tailSteps_;
 };
 
 // The decoded body of the function whose '(' is at `definition`, or null: not in this mode, not

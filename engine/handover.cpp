@@ -9,12 +9,14 @@
 #include "decoded_run.h"
 #include "engine_state.h"
 
+#include <span>
+
 namespace vtx {
 
 using namespace decoded;
 
 int32_t Run::finish(In &in, const Expr &e, Value v) {
-    for (const TailStep &t : e.tails) {
+    for (const TailStep &t : std::span(e.tails, e.tailCount)) {
         switch (t.kind) {
         case Tail::Postfix: in.postfix_rest(v); break;
         case Tail::Binary: in.binary_tail(v, t.level, arith::kMultiplicative); break;
@@ -158,7 +160,7 @@ void Run::if_condition(In &in) {
 void Run::while_condition(In &in, const Stmt &s) {
     Value v = in.pending_;
     if (in.while_pass(in.full_expression_finish(v)))
-        in.while_loop(s.open);
+        in.while_loop(s.c->open);
     else
         in.breakFlag_ = false;
 }
@@ -166,36 +168,36 @@ void Run::while_condition(In &in, const Stmt &s) {
 void Run::for_init(In &in, const Stmt &s) {
     Value v = in.pending_;
     in.full_expression_finish(v);
-    in.for_after_init(s.open);
+    in.for_after_init(s.c->open);
 }
 
 void Run::for_condition(In &in, const Stmt &s) {
     Value v = in.pending_;
-    if (in.full_expression_finish(v) != 0 && in.for_pass(s.bodyAt))
+    if (in.full_expression_finish(v) != 0 && in.for_pass(s.c->bodyAt))
         for_step_and_loop(in, s);
     else
-        in.for_exit(s.bodyAt);
+        in.for_exit(s.c->bodyAt);
 }
 
 void Run::for_body(In &in, const Stmt &s) {
-    if (in.for_after_body(s.stepAt))
+    if (in.for_after_body(s.c->stepAt))
         for_step_and_loop(in, s);
     else
-        in.for_exit(s.bodyAt);
+        in.for_exit(s.c->bodyAt);
 }
 
 void Run::for_step(In &in, const Stmt &s) {
     Value v = in.pending_;
     in.full_expression_finish(v);
     in.expect(')');
-    in.for_loop(s.condition, s.bodyAt);
+    in.for_loop(s.c->condition, s.c->bodyAt);
 }
 
 void Run::for_step_and_loop(In &in, const Stmt &s) {
     if (in.peek() != ')')
         in.full_expression();
     in.expect(')');
-    in.for_loop(s.condition, s.bodyAt);
+    in.for_loop(s.c->condition, s.c->bodyAt);
 }
 
 void Run::declaration(In &in, const Declarator &item, DeclarationPart part, uint32_t rec, const In::BlockMark &mark,

@@ -23,7 +23,7 @@ void SymbolIndex::added(uint32_t offset, uint32_t id) {
     added_.emplace_back(offset, id);
 }
 
-void SymbolIndex::released(uint32_t top) {
+void SymbolIndex::pop_below(uint32_t top) {
     while (!added_.empty() && added_.back().first < top) {
         Stack &stack = stacks_[added_.back().second];
         stack.pop_back();

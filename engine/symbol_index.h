@@ -31,8 +31,12 @@ public:
     // A record was added at `offset`, below every record present.
     void added(uint32_t offset, uint32_t id);
 
-    // The symbol top moved up to `top`: every record below it is gone.
-    void released(uint32_t top);
+    // The symbol top moved up to `top`: every record below it is gone. Decoded frames enter no
+    // records here, so most returns find nothing to pop: that test is kept inline.
+    void released(uint32_t top) {
+        if (!added_.empty() && added_.back().first < top)
+            pop_below(top);
+    }
 
     void clear();
     bool valid() const { return valid_; }
@@ -53,6 +57,7 @@ private:
     static constexpr uint32_t kWalksPerBuild = 4;
     using Stack = std::vector<uint32_t>;  // offsets, highest first
     static uint32_t find_outer(const Stack &stack, uint32_t low, uint32_t high);
+    void pop_below(uint32_t top);
     std::vector<Stack> stacks_;           // by interned name
     std::vector<uint32_t> innermost_;     // by interned name: the last of its stack, or kNone
     std::vector<std::pair<uint32_t, uint32_t>> added_;  // (offset, name) in order of addition

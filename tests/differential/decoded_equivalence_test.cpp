@@ -247,6 +247,10 @@ TEST(DecodedBodies, RunTimeErrorsAreReportedAlike) {
         "main()\n{\n  int i;\n  for (i = 0; i < 3; i++) {\n    char b[2] = {1, 2, i};\n  }\n}\n",
         "main()\n{\n  int x;\n  x = 5;\n  x++ = 3;\n}\n",   // error 7 raised from the tokens
         "g() { return 1; }\nmain()\n{\n  int x;\n  x = g() 5;\n}\n",
+        // conditions comparing elements, and an if whose statement is a return
+        "main()\n{\n  int i, a[4];\n  i = 1;\n  if (a[0] <\n  a[i * 100000])\n    i = 2;\n}\n",
+        "main()\n{\n  int i, a[4];\n  a[1] = 5;\n  i = 1;\n  while (a[i] !=\n a[i * 99999]) i++;\n}\n",
+        "f(int a, int b)\n{\n  if (a)\n    return a /\n b;\n  return 1;\n}\nmain()\n{\n  prtf(\"%d\", f(0, 0));\n  f(3, 0);\n}\n",
     };
     for (const char *s : scripts) {
         const RunResult r = expect_alike(s, s);
@@ -483,6 +487,40 @@ TEST(DecodedBodies, SkippedDivisionsByZeroAreDecoded) {
         run_in(ExecutionMode::Decoded, 1, script, {});
         EXPECT_EQ(bodies_decoded(), before + 2) << s;   // f and main
     }
+}
+
+} // namespace
+
+namespace {
+
+// Expression statements that change a variable by a constant or a local are folded into their
+// statement: every target (int and char, local and global, pointers), every operator folded, and
+// the shapes left as they were next to them.
+TEST(DecodedBodies, FoldedUpdatesRunAlike) {
+    const char *statements[] = {
+        "i = 7;", "i = j;", "i += 3;", "i -= j;", "i *= -3;", "i *= j;", "i++;", "--i;", "(i)++;", "(i += 2);",
+        "c = 300;", "c = j;", "c += 250;", "c -= j;", "c *= 99;", "c++;", "c--;", "--c;",
+        "g = 70000;", "g += j;", "g -= 5;", "g *= g;", "g++;", "gc = 511;", "gc += 200;", "gc--;",
+        "p++;", "p += 1;", "--p;", "cp++;", "cp -= j;", "pp++;",
+        // not folded: a char operand, a division, a store through an address
+        "i = c;", "i /= 2;", "i %= 5;", "*p = 9;", "a[1] += 2;",
+    };
+    const uint64_t before = bodies_decoded();
+    for (const char *s : statements) {
+        const std::string script = std::string("int g = 5;\nchar gc = 250;\n"
+                                               "f(int j) {\n int i, a[3], *p, **pp, *whole, *gwhole;\n char c, *cp;\n"
+                                               " i = 11;\n c = 200;\n p = a + 1;\n cp = &c;\n pp = &p;\n a[1] = 4;\n"
+                                               " whole = &c;\n gwhole = &gc;\n"
+                                               " ") + s + " " + s + "\n"
+                                   // A char's store leaves the other bytes of its record's value field.
+                                   " prtf(\"%d %d %d %d %d %d %d %d %d %d\", i, c, g, gc, p - a, cp - &c, pp - &p, a[1],"
+                                   " *whole, *gwhole);\n"
+                                   " return i;\n}\nmain() { prtf(\" %d\", f(6)); }\n";
+        const RunResult r = expect_alike(script, s);
+        EXPECT_EQ(r.firstError(), 0) << s;
+        EXPECT_FALSE(r.output.empty()) << s;
+    }
+    EXPECT_GT(bodies_decoded(), before);
 }
 
 } // namespace
