@@ -65,7 +65,6 @@ Interpreter::TokenInfo Interpreter::decode(uint32_t pos) {
             t.value = intern(std::string_view(reinterpret_cast<const char *>(p), length));
     }
     t.next = skip_markers(next);
-    t.stamp = tokenGeneration_;
     return t;
 }
 
@@ -81,21 +80,23 @@ uint32_t Interpreter::intern(std::string_view name) {
     return names_.intern(name);
 }
 
-const Interpreter::TokenInfo &Interpreter::refresh_info(uint32_t pos) {
-    if (pos < tokenEnd_) {
-        TokenInfo &t = tokens_[pos];
-        const TokenInfo fresh = decode(pos);
-        t.stamp = fresh.stamp;
-        t.next = fresh.next;
-        t.value = fresh.value;
-        // A token whose text runs out of the token area depends on bytes that may change unseen:
-        // it is decoded again every time.
-        if (fresh.next > tokenEnd_)
-            t.stamp = 0;
-        return t;
-    }
-    scratch_ = decode(pos);
-    return scratch_;
+Interpreter::TokenInfo Interpreter::refresh_info(uint32_t pos) {
+    const TokenInfo fresh = decode(pos);
+    // A token whose text runs out of the token area depends on bytes that may change unseen: it
+    // is decoded again every time. The decode may have interned a name and so started a new
+    // generation: the slot takes the one now current.
+    if (pos < tokenEnd_ && fresh.next <= tokenEnd_)
+        tokens_[pos & tokenMask_] = TokenSlot{pos, tokenGeneration_, fresh};
+    return fresh;
+}
+
+void Interpreter::size_token_cache() {
+    uint32_t slots = 1;
+    while (slots < tokenEnd_ && slots < kMaxTokenSlots)
+        slots *= 2;
+    tokens_.assign(slots, TokenSlot{});
+    tokens_.shrink_to_fit();
+    tokenMask_ = slots - 1;
 }
 
 void Interpreter::fail_missing() {
@@ -133,9 +134,10 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
             break;
     }
     const uint32_t after = pos + 1;
-    // Kept while the token's entry is current: a change of the code clears both.
-    if (start < tokenEnd_ && after <= tokenEnd_ && tokens_[start].stamp == tokenGeneration_)
-        tokens_[start].value = after;
+    // Kept while the token's slot is current: a change of the code clears both.
+    TokenSlot &slot = tokens_[start & tokenMask_];
+    if (after <= tokenEnd_ && slot.pos == start && slot.stamp == tokenGeneration_)
+        slot.info.value = after;
     previous_ = pos;
     move_to(after);
 }
