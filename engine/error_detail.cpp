@@ -78,8 +78,14 @@ void TokenOrigins::add(uint32_t streamPosition, uint32_t sourceOffset) {
     if (count_++ % kSpan == 0) {
         anchors_.push_back(Anchor{streamPosition, sourceOffset, bytes_.size()});
     } else {
-        put_number(bytes_, streamPosition - lastStream_);
-        put_number(bytes_, fold(lastSource_, sourceOffset));
+        const uint32_t streamStep = streamPosition - lastStream_, sourceStep = fold(lastSource_, sourceOffset);
+        if ((streamStep | sourceStep) < 0x80) {   // most tokens: a byte each
+            bytes_.push_back(static_cast<uint8_t>(streamStep));
+            bytes_.push_back(static_cast<uint8_t>(sourceStep));
+        } else {
+            put_number(bytes_, streamStep);
+            put_number(bytes_, sourceStep);
+        }
     }
     lastStream_ = streamPosition;
     lastSource_ = sourceOffset;
