@@ -164,7 +164,9 @@ private:
         uint32_t stamp = 0;          // token generation when filled
         TokenInfo info;
     };
-    static constexpr uint32_t kMaxTokenSlots = 8192;
+    // 16 KiB: a larger table costs more to clear and bring into memory at every load than it saves
+    // (128 KiB made the load of a 1,000-line script half again as long).
+    static constexpr uint32_t kMaxTokenSlots = 1024;
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
     // The cursor never passes the block's end, where a sentinel end code lies.
     uint8_t peek() const { return block_[cursor_]; }
