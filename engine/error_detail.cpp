@@ -38,14 +38,82 @@ std::string code_spelling(uint8_t code) {
     return std::string(1, static_cast<char>(code));
 }
 
+// Distances are written seven bits a byte, lowest first, the top bit set on every byte but the
+// last. Source offsets may in principle go back: theirs are folded so that small steps either way
+// stay small (0, -1, 1, -2 ... as 0, 1, 2, 3 ...).
+void put_number(std::vector<uint8_t> &to, uint32_t n) {
+    while (n >= 0x80) {
+        to.push_back(static_cast<uint8_t>(n | 0x80));
+        n >>= 7;
+    }
+    to.push_back(static_cast<uint8_t>(n));
+}
+
+uint32_t take_number(const uint8_t *&at) {
+    uint32_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *at++;
+        n |= static_cast<uint32_t>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
+
+uint32_t fold(uint32_t from, uint32_t to) {
+    const auto step = static_cast<int32_t>(to - from);
+    return (static_cast<uint32_t>(step) << 1) ^ static_cast<uint32_t>(step >> 31);
+}
+
+uint32_t unfold(uint32_t from, uint32_t folded) { return from + ((folded >> 1) ^ (0u - (folded & 1))); }
+
 } // namespace
 
+void TokenOrigins::clear() {
+    anchors_.clear();
+    bytes_.clear();
+    count_ = 0;
+}
+
+void TokenOrigins::add(uint32_t streamPosition, uint32_t sourceOffset) {
+    if (count_++ % kSpan == 0) {
+        anchors_.push_back(Anchor{streamPosition, sourceOffset, bytes_.size()});
+    } else {
+        const uint32_t streamStep = streamPosition - lastStream_, sourceStep = fold(lastSource_, sourceOffset);
+        if ((streamStep | sourceStep) < 0x80) {   // most tokens: a byte each
+            bytes_.push_back(static_cast<uint8_t>(streamStep));
+            bytes_.push_back(static_cast<uint8_t>(sourceStep));
+        } else {
+            put_number(bytes_, streamStep);
+            put_number(bytes_, sourceStep);
+        }
+    }
+    lastStream_ = streamPosition;
+    lastSource_ = sourceOffset;
+}
+
+void TokenOrigins::compact() {
+    anchors_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
 int64_t TokenOrigins::find(uint32_t streamPosition) const {
-    auto after = std::upper_bound(entries_.begin(), entries_.end(), streamPosition,
-                                  [](uint32_t position, const auto &entry) { return position < entry.first; });
-    if (after == entries_.begin())
+    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), streamPosition,
+                                        [](uint32_t position, const Anchor &a) { return position < a.stream; });
+    if (after == anchors_.begin())
         return -1;
-    return std::prev(after)->second;
+    const Anchor &anchor = *std::prev(after);
+    uint32_t stream = anchor.stream, source = anchor.source;
+    const uint8_t *at = bytes_.data() + anchor.next;
+    const uint8_t *const end = after == anchors_.end() ? bytes_.data() + bytes_.size() : bytes_.data() + after->next;
+    while (at < end) {
+        const uint32_t nextStream = stream + take_number(at);
+        const uint32_t nextSource = unfold(source, take_number(at));
+        if (nextStream > streamPosition)
+            break;
+        stream = nextStream;
+        source = nextSource;
+    }
+    return source;
 }
 
 void note_error_at(int32_t code, int64_t offset, int32_t flags, std::string_view token) {

@@ -8,25 +8,36 @@
 
 #include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vtx {
 
 class Scanner;
 
-// The source offset of every token of a loaded stream, in stream order.
+// The source offset of every token of a loaded stream, in stream order. Asked only when an error is
+// reported, so it is kept small rather than fast: each token as its distance from the one before
+// in the stream and in the source, a byte each for most, with the whole position and offset of
+// every kSpan-th token, from which a search reads on (kSpan entries at most).
 class TokenOrigins {
 public:
-    void clear() { entries_.clear(); }
-    void add(uint32_t streamPosition, uint32_t sourceOffset) { entries_.emplace_back(streamPosition, sourceOffset); }
+    void clear();
+    // Tokens are added in stream order (positions rising).
+    void add(uint32_t streamPosition, uint32_t sourceOffset);
     // Gives back what the growth of the table left unused, once the stream is complete.
-    void compact() { entries_.shrink_to_fit(); }
+    void compact();
     // The source offset of the token that starts at or last before `streamPosition`; -1 when none.
     int64_t find(uint32_t streamPosition) const;
 
 private:
-    std::vector<std::pair<uint32_t, uint32_t>> entries_;
+    static constexpr uint32_t kSpan = 128;
+    struct Anchor {
+        uint32_t stream, source;
+        size_t next;   // where the distances of the tokens after it start in bytes_
+    };
+    std::vector<Anchor> anchors_;
+    std::vector<uint8_t> bytes_;
+    uint32_t count_ = 0;
+    uint32_t lastStream_ = 0, lastSource_ = 0;
 };
 
 // Records the detail of an error found by the scanner (measuring pass, token stream): marked at

@@ -6,6 +6,9 @@
 #include "script_error.h"
 
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +33,32 @@ constexpr uintptr_t kFrameScale = 1;
 constexpr uintptr_t kMinStackMargin = 16u * 1024 * kFrameScale;
 constexpr uintptr_t kMaxStackMargin = 256u * 1024 * kFrameScale;
 constexpr uintptr_t kUnknownStackDepth = 64u * 1024;
+
+// The main thread's stack, described without the process's memory map, which the C library reads
+// for that thread (a fifth of a millisecond, more than the rest of loading a small script): the
+// kernel puts the program's file name at the very top of the stack, and the stack may grow down
+// to the stack size limit, as the C library reckons too. Other threads, an unlimited stack, and a
+// frame outside that range are left to the C library.
+bool describe_main_stack(void *&low, size_t &size) {
+    if (getpid() != gettid())
+        return false;
+    const auto *name = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    rlimit limit{};
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (!name || getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || pageSize <= 0)
+        return false;
+    const auto page = static_cast<uintptr_t>(pageSize);
+    // The name ends one pointer below the stack's end, which lies on a page boundary.
+    const uintptr_t top = (reinterpret_cast<uintptr_t>(name) + std::strlen(name) + 1 + sizeof(void *) + page - 1) &
+                          ~(page - 1);
+    const uintptr_t extent = static_cast<uintptr_t>(limit.rlim_cur) & ~(page - 1);
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (extent == 0 || extent > top || here >= top || top - here >= extent)
+        return false;
+    low = reinterpret_cast<void *>(top - extent);
+    size = extent;
+    return true;
+}
 
 } // namespace
 
@@ -65,7 +94,6 @@ Interpreter::TokenInfo Interpreter::decode(uint32_t pos) {
             t.value = intern(std::string_view(reinterpret_cast<const char *>(p), length));
     }
     t.next = skip_markers(next);
-    t.stamp = tokenGeneration_;
     return t;
 }
 
@@ -81,21 +109,23 @@ uint32_t Interpreter::intern(std::string_view name) {
     return names_.intern(name);
 }
 
-const Interpreter::TokenInfo &Interpreter::refresh_info(uint32_t pos) {
-    if (pos < tokenEnd_) {
-        TokenInfo &t = tokens_[pos];
-        const TokenInfo fresh = decode(pos);
-        t.stamp = fresh.stamp;
-        t.next = fresh.next;
-        t.value = fresh.value;
-        // A token whose text runs out of the token area depends on bytes that may change unseen:
-        // it is decoded again every time.
-        if (fresh.next > tokenEnd_)
-            t.stamp = 0;
-        return t;
-    }
-    scratch_ = decode(pos);
-    return scratch_;
+Interpreter::TokenInfo Interpreter::refresh_info(uint32_t pos) {
+    const TokenInfo fresh = decode(pos);
+    // A token whose text runs out of the token area depends on bytes that may change unseen: it
+    // is decoded again every time. The decode may have interned a name and so started a new
+    // generation: the slot takes the one now current.
+    if (pos < tokenEnd_ && fresh.next <= tokenEnd_)
+        tokens_[pos & tokenMask_] = TokenSlot{pos, tokenGeneration_, fresh};
+    return fresh;
+}
+
+void Interpreter::size_token_cache() {
+    uint32_t slots = 1;
+    while (slots < tokenEnd_ && slots < kMaxTokenSlots)
+        slots *= 2;
+    tokens_.assign(slots, TokenSlot{});
+    tokens_.shrink_to_fit();
+    tokenMask_ = slots - 1;
 }
 
 void Interpreter::fail_missing() {
@@ -133,9 +163,10 @@ void Interpreter::skip_bracketed(uint8_t open, uint8_t close) {
             break;
     }
     const uint32_t after = pos + 1;
-    // Kept while the token's entry is current: a change of the code clears both.
-    if (start < tokenEnd_ && after <= tokenEnd_ && tokens_[start].stamp == tokenGeneration_)
-        tokens_[start].value = after;
+    // Kept while the token's slot is current: a change of the code clears both.
+    TokenSlot &slot = tokens_[start & tokenMask_];
+    if (after <= tokenEnd_ && slot.pos == start && slot.stamp == tokenGeneration_)
+        slot.info.value = after;
     previous_ = pos;
     move_to(after);
 }
@@ -181,8 +212,7 @@ void Interpreter::begin_operation() {
     // deepest stretch between two tests, raising the error and the host's error callback. The
     // margin grows with the stack, since a host that gives a thread more stack may also use more
     // in its callbacks.
-    // A thread's stack stays where it is, so it is described once per thread: for the main
-    // thread the C library reads the process's memory map, the largest cost of a short run.
+    // A thread's stack stays where it is, so it is described once per thread.
     struct StackSpan {
         bool known = false;
         void *low = nullptr;
@@ -191,7 +221,7 @@ void Interpreter::begin_operation() {
     thread_local StackSpan stack;
     if (!stack.known) {
         pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        if (!describe_main_stack(stack.low, stack.size) && pthread_getattr_np(pthread_self(), &attr) == 0) {
             pthread_attr_getstack(&attr, &stack.low, &stack.size);
             pthread_attr_destroy(&attr);
         }

@@ -147,16 +147,26 @@ public:
 
 private:
     // ---- token stream (interpreter.cpp) ----
-    // What the token at a position decodes to, cached per position until the script writes into
-    // the token area.
+    // What the token at a position decodes to.
     struct TokenInfo {
-        uint32_t stamp = 0;        // token generation when filled
         uint32_t next = 0;         // position of the following token (texts and markers skipped)
         // Constant: its value; identifier: its interned name; opening bracket: just after its
-        // match once a skip has found it, else 0. One field for the three keeps the cache, which
-        // holds an entry for every byte of the token area, at 12 bytes an entry.
+        // match once a skip has found it, else 0.
         uint32_t value = 0;
     };
+    // The tokens decoded last, kept until the script writes into the token area, in a table of
+    // bounded size indexed by position: a run spends its time in decoded bodies, and the load, the
+    // decoder and the check read the stream front to back, a few times near the cursor, so the
+    // table needs to hold the tokens around the cursor, not one entry for every byte of a large
+    // script. Loops that the token interpreter runs stay inside it unless their bodies are large.
+    struct TokenSlot {
+        uint32_t pos = UINT32_MAX;   // the position whose token the slot holds
+        uint32_t stamp = 0;          // token generation when filled
+        TokenInfo info;
+    };
+    // 16 KiB: a larger table costs more to clear and bring into memory at every load than it saves
+    // (128 KiB made the load of a 1,000-line script half again as long).
+    static constexpr uint32_t kMaxTokenSlots = 1024;
     uint8_t byte_at(uint32_t pos) const { return pos < size_ ? block_[pos] : tok::kEnd; }
     // The cursor never passes the block's end, where a sentinel end code lies.
     uint8_t peek() const { return block_[cursor_]; }
@@ -167,12 +177,14 @@ private:
     }
     uint32_t text_end(uint32_t pos) const;     // position after the zero that ends the text at pos
     TokenInfo decode(uint32_t pos);
-    const TokenInfo &info(uint32_t pos) {
-        if (pos < tokenEnd_ && tokens_[pos].stamp == tokenGeneration_)
-            return tokens_[pos];
+    TokenInfo info(uint32_t pos) {
+        const TokenSlot &slot = tokens_[pos & tokenMask_];
+        if (slot.pos == pos && slot.stamp == tokenGeneration_)
+            return slot.info;
         return refresh_info(pos);
     }
-    const TokenInfo &refresh_info(uint32_t pos);
+    TokenInfo refresh_info(uint32_t pos);
+    void size_token_cache();
     uint32_t token_value() { return info(cursor_).value; }
     void advance() {
         previous_ = cursor_;
@@ -448,8 +460,8 @@ private:
     SymbolIndex index_;
     bool indexDisabled_ = false;
     uint32_t tokenGeneration_ = 1;
-    std::vector<TokenInfo> tokens_;   // by position in the token area
-    TokenInfo scratch_;               // for positions outside the token area
+    std::vector<TokenSlot> tokens_ = std::vector<TokenSlot>(1);   // a power of two of slots, by pos & tokenMask_
+    uint32_t tokenMask_ = 0;
 
     // Decoded bodies, by the position of their definition's '('; made for every definition at load.
     std::unordered_map<uint32_t, std::unique_ptr<decoded::FunctionSlot>> functions_;

@@ -73,7 +73,7 @@ void Interpreter::write_token_stream(Scanner &scanner) {
     block_[pos + 1] = 0;
     tokenEnd_ = dataTop_ = end;
     origins_.compact();
-    tokens_.assign(tokenEnd_, TokenInfo{});
+    size_token_cache();
 }
 
 void Interpreter::note_load_shortfall(std::span<const uint8_t> stream) {

@@ -15,6 +15,9 @@ namespace vtx {
 
 class NameTable {
 public:
+    // Room for the library's own names and a small script's without growing: every load enters
+    // the hundred names of the intrinsic and module tables first.
+    NameTable() { ids_.reserve(kStartingRoom); }
     uint32_t intern(std::string_view name);
     size_t size() const { return ids_.size(); }
     uint32_t epoch() const { return epoch_; }
@@ -28,6 +31,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    static constexpr size_t kStartingRoom = 256;
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
     uint32_t epoch_ = 0;
 };

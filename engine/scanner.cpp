@@ -12,9 +12,19 @@ namespace vtx {
 
 namespace {
 
-bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_word_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
+constexpr bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+struct WordChars {
+    bool is[256] = {};
+    constexpr WordChars() {
+        for (int c = 0; c < 256; ++c)
+            is[c] = is_letter(c) || is_digit(c) || c == '_';
+    }
+};
+constexpr WordChars kWordChars;
+
+bool is_word_char(int c) { return c >= 0 && c < 256 && kWordChars.is[c]; }
 
 int hex_value(int c) {
     if (is_digit(c))
@@ -108,8 +118,10 @@ void Scanner::skip_comment_body() {
     }
 }
 
-int Scanner::read_char_skipping_comments() {
-    int c = read_char();
+// A slash was read: a comment follows (skipped, with any comments right after it), or the slash
+// itself is handed out.
+int Scanner::after_slash() {
+    int c = '/';
     while (c == '/') {
         const uint32_t slashAt = lastAt_;
         int d = read_char();
@@ -206,6 +218,7 @@ WordKind Scanner::read_word(std::string &word) {
     word.push_back(static_cast<char>(c));
     if (is_word_char(c)) {
         for (;;) {
+            take_word_chars(word);
             c = read_char_skipping_comments();
             if (!is_word_char(c))
                 break;
@@ -217,6 +230,20 @@ WordKind Scanner::read_word(std::string &word) {
         follower_ = c;
     }
     return WordKind::Plain;
+}
+
+void Scanner::take_word_chars(std::string &word) {
+    if (current_ != -1)
+        return;
+    const uint32_t from = windowPosition_;
+    uint32_t to = from;
+    while (to < windowLength_ && kWordChars.is[window_[to]])
+        ++to;
+    if (to == from)
+        return;
+    word.append(reinterpret_cast<const char *>(window_ + from), to - from);
+    windowPosition_ = to;
+    lastAt_ = (blockNumber_ - 1) * kWindowSize + to - 1;
 }
 
 uint8_t Scanner::read_operator(int first) {

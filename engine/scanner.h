@@ -35,7 +35,10 @@ public:
         return read_char_slow();
     }
     void push_back(int c);
-    int read_char_skipping_comments();
+    int read_char_skipping_comments() {
+        const int c = read_char();
+        return c == '/' ? after_slash() : c;
+    }
 
     // Reads one word into `word`: a string's bytes, a character literal's nibble text, or a plain
     // word. Raises errors 1, 16 and 18.
@@ -74,6 +77,10 @@ public:
 
 private:
     int read_char_slow();
+    int after_slash();
+    // Appends the letters, digits and underscores that follow in the window, none given back
+    // (the common case of a word's rest), in one piece; the character that ends them is read as usual.
+    void take_word_chars(std::string &word);
     int escape();
     WordKind read_char_literal(std::string &word);
     WordKind read_string(std::string &word);

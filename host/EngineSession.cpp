@@ -3,6 +3,7 @@
 
 #include "DiagnosticLines.h"
 #include "LibraryBinding.h"
+#include "RunMap.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,11 +58,11 @@ private:
 
 } // namespace
 
-// The map of a build: built line k comes from source line lineMap[k - 1]; built byte i from source
-// offset origins[i]; source line n starts at sourceLineStarts[n - 1].
+// The map of a build: built line k comes from source line lineMap.at(k - 1); built byte i from source
+// offset origins.at(i); source line n starts at sourceLineStarts[n - 1].
 struct EngineSession::BuildInfo {
-    std::vector<int32_t> lineMap;
-    std::vector<int32_t> origins;
+    RunMap lineMap;
+    RunMap origins;
     std::vector<uint32_t> sourceLineStarts;
     uint32_t sourceSize = 0;
     // The built file as the build left it: a file written over since (by hand, or by another
@@ -103,7 +104,9 @@ std::shared_ptr<const EngineSession::BuildInfo> buildOf(const std::string &built
 
 // Offsets where each line of `text` starts.
 std::vector<uint32_t> lineStarts(std::string_view text) {
-    std::vector<uint32_t> starts{0};
+    std::vector<uint32_t> starts;
+    starts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    starts.push_back(0);
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n')
             starts.push_back(static_cast<uint32_t>(i + 1));
@@ -152,10 +155,10 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
     auto info = std::make_shared<EngineSession::BuildInfo>();
     info->sourceLineStarts = lineStarts(text);
     info->sourceSize = static_cast<uint32_t>(text.size());
-    info->lineMap.resize(info->sourceLineStarts.size());
-    info->origins.resize(text.size());
+    std::vector<int32_t> lineMap(info->sourceLineStarts.size());
+    std::vector<int32_t> origins(text.size());
     std::vector<int32_t> dropped(info->sourceLineStarts.size());
-    VtxBuildMap map{info->origins.data(), info->lineMap.data(), static_cast<int32_t>(info->lineMap.size()),
+    VtxBuildMap map{origins.data(), lineMap.data(), static_cast<int32_t>(lineMap.size()),
                     dropped.data(), static_cast<int32_t>(dropped.size()), 0, 0, 0};
     std::string said;
     int32_t code = 0;
@@ -165,9 +168,10 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
                                                   flags.a, flags.b, flags.c, &map);
     }
     if (code == 0) {
-        info->lineMap.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.lineCount, 0, map.lineCapacity)));
-        info->origins.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.builtLength, 0,
-                                                                          static_cast<int32_t>(text.size()))));
+        info->lineMap = RunMap(lineMap.data(), static_cast<std::size_t>(std::clamp<int32_t>(map.lineCount, 0,
+                                                                                            map.lineCapacity)));
+        info->origins = RunMap(origins.data(), static_cast<std::size_t>(std::clamp<int32_t>(
+                                                   map.builtLength, 0, static_cast<int32_t>(text.size()))));
         dropped.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.droppedCount, 0, map.droppedCapacity)));
         std::error_code ignored;
         info->builtSize = std::filesystem::file_size(builtFile, ignored);
@@ -235,7 +239,7 @@ EngineSession::~EngineSession() { release(); }
 
 int32_t EngineSession::sourceLine(int32_t builtLine) const {
     if (build_ && builtLine >= 1 && static_cast<std::size_t>(builtLine) <= build_->lineMap.size())
-        return build_->lineMap[static_cast<std::size_t>(builtLine) - 1];
+        return build_->lineMap.at(static_cast<std::size_t>(builtLine) - 1);
     return builtLine;   // a file built elsewhere: its own lines are all there is
 }
 
@@ -244,9 +248,8 @@ int32_t EngineSession::builtLine(int32_t sourceLine) const {
         return sourceLine >= 1 ? sourceLine : 0;
     // The map rises with the built lines, so the first built line at or after the source line is
     // found by bisection.
-    const std::vector<int32_t> &map = build_->lineMap;
-    const auto at = std::lower_bound(map.begin(), map.end(), sourceLine);
-    return at == map.end() ? 0 : static_cast<int32_t>(at - map.begin()) + 1;
+    const std::size_t at = build_->lineMap.firstAtLeast(sourceLine);
+    return at == build_->lineMap.size() ? 0 : static_cast<int32_t>(at) + 1;
 }
 
 // Places an error marked at `offset` of the built file: in the built file, and through the build's
@@ -280,9 +283,9 @@ void EngineSession::place(ScriptError &error, int64_t offset, bool afterLine) {
     // The source byte the built byte came from; after the last built byte, the source's end.
     uint32_t source = build_->sourceSize;
     if (afterLine && at > 0 && at - 1 < build_->origins.size())
-        source = static_cast<uint32_t>(build_->origins[at - 1]) + 1;
+        source = static_cast<uint32_t>(build_->origins.at(at - 1)) + 1;
     else if (!afterLine && at < build_->origins.size())
-        source = static_cast<uint32_t>(build_->origins[at]);
+        source = static_cast<uint32_t>(build_->origins.at(at));
     std::tie(error.line, error.column) = lineAndColumn(build_->sourceLineStarts, source);
 }
 

@@ -31,7 +31,10 @@ int32_t build(const char *text, int32_t length, const char *fileName, int32_t ke
                                                               lines);
     if (builtLength)
         *builtLength = written;
-    const vtx::ReplaceResult result = vtx::replace_file(fileName, out.get(), written);
+    // Running a script builds it every time, mostly into the file the last run built.
+    const vtx::ReplaceResult result = vtx::file_holds(fileName, out.get(), written)
+                                          ? vtx::ReplaceResult{}
+                                          : vtx::replace_file(fileName, out.get(), written);
     if (result.stage == vtx::ReplaceResult::ok)
         return 0;
     if (result.stage == vtx::ReplaceResult::create)

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <climits>
@@ -80,6 +81,32 @@ ReplaceResult write_in_place(const std::string &target, const uint8_t *data, std
 }
 
 } // namespace
+
+bool file_holds(const char *name, const uint8_t *data, std::size_t length) {
+    // O_NOFOLLOW: a link is never taken for the file it names. O_NONBLOCK: a pipe put in the
+    // file's place does not hold the open; it is no regular file anyway.
+    const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == length;
+    uint8_t chunk[16384];
+    std::size_t at = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == length;
+            break;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        same = got <= length - at && std::memcmp(chunk, data + at, got) == 0;
+        at += got;
+    }
+    close(fd);
+    return same;
+}
 
 ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t length, Links links) {
     const std::string target = links == Links::follow ? follow_links(name) : std::string(name);

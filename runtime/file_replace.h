@@ -31,4 +31,8 @@ enum class Links {
 
 ReplaceResult replace_file(const char *name, const uint8_t *data, std::size_t length, Links links = Links::replace);
 
+// True when `name` is a regular file, not a link, that holds exactly these bytes: writing them
+// again would change nothing but its time, at the cost of a write, a sync and a rename.
+bool file_holds(const char *name, const uint8_t *data, std::size_t length);
+
 } // namespace vtx

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace vtxtest;
 
@@ -204,6 +205,31 @@ TEST(ErrorDetail, PlacesAndSubjectsOfLoadAndRunErrors) {
         EXPECT_STREQ(d.token, c.token) << c.source;
         EXPECT_EQ(d.flags, c.flags) << c.source;
         EXPECT_EQ(d.line, r.errorLine) << c.source;
+    }
+}
+
+// Every error of a long script is placed at its own name: places are kept compactly, as steps
+// from token to token, which long strings (a large step in the stream) and long comments (a large
+// step in the source) must not upset, anywhere in the script.
+TEST(ErrorDetail, PlacesErrorsThroughoutALongScript) {
+    std::string source;
+    std::vector<size_t> places;
+    for (int i = 0; i < 300; ++i) {
+        source += "f" + std::to_string(i) + "() {\n  int a;\n";
+        if (i % 7 == 0)
+            source += "  /* " + std::string(static_cast<size_t>(i * 3), 'c') + " */\n";
+        if (i % 5 == 0)
+            source += "  a = \"" + std::string(static_cast<size_t>(i * 2), 's') + "\";\n";
+        places.push_back(source.size() + 2);
+        source += "  u" + std::to_string(i) + " = a;\n}\n";
+    }
+    source += "main() { }\n";
+    const std::vector<Found> found = check(source);
+    ASSERT_EQ(found.size(), places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(found[i].number, 6);
+        EXPECT_EQ(found[i].offset, static_cast<int32_t>(places[i])) << "error " << i;
+        EXPECT_EQ(found[i].token, "u" + std::to_string(i));
     }
 }
 

@@ -61,6 +61,17 @@ TEST(Scanner, TokenStreams) {
         EXPECT_EQ(stream_of(c.source), c.stream) << c.source;
 }
 
+// The source is read through a window of 2048 bytes: a word, a number or a comment that joins a
+// word's pieces reads the same wherever a block ends inside it.
+TEST(Scanner, WordsAcrossTheEndOfABlock) {
+    for (size_t before = 2030; before <= 2050; ++before) {
+        const std::string spaces(before, ' ');
+        EXPECT_EQ(stream_of(spaces + "identifier_of_many_chars;"), "Iidentifier_of_many_chars\0;"s + E) << before;
+        EXPECT_EQ(stream_of(spaces + "1234567890 ;"), "C499602=2\0;"s + E) << before;
+        EXPECT_EQ(stream_of(spaces + "ab/*x*/cd ;"), "Iabcd\0;"s + E) << before;
+    }
+}
+
 TEST(Scanner, PaddingMakesTheDataAreaStartOnAMultipleOfFour) {
     // The stream is followed by 2 to 5 bytes: 0xFF, 0, then zeros up to a multiple of 4.
     for (int n = 1; n <= 8; ++n) {

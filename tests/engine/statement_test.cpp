@@ -124,3 +124,21 @@ TEST(Statements, DeepRecursionWithinTheBlockWorks) {
                         "main() { prtf(\"%d\", down(500)); }\n"),
               "500");
 }
+
+// The token interpreter keeps the tokens it decoded in a table of bounded size: a loop whose body,
+// and a skipped block, are larger than that table run as a small one does, on both paths.
+TEST(Statements, LoopsLargerThanTheTableOfDecodedTokens) {
+    constexpr int kStatements = 1500;   // some 15,000 bytes of tokens in each block
+    std::string once, every;
+    for (int i = 0; i < kStatements; ++i) {
+        once += "      s += 1;\n";
+        every += "    s += 2;\n";
+    }
+    const std::string source = "main() {\n  int i;\n  int s;\n  s = 0;\n  i = 0;\n  while (i < 3) {\n"
+                               "    if (i == 1) {\n" + once + "    }\n" + every + "    i++;\n  }\n"
+                               "  prtf(\"%d\", s);\n}\n";
+    for (vtx::ExecutionMode path : kBothPaths) {
+        ExecutionModeScope scope(path);
+        EXPECT_EQ(output_of(source), std::to_string(kStatements * 7)) << PathName(path);
+    }
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -216,6 +217,36 @@ TEST(BuildScript, ReplacesAnExistingFileWhole) {
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// A build whose bytes the built file already holds leaves the file as it is: no write, no sync and
+// no rename, which cost a run of a small script more than the script itself. A link at the path
+// is still replaced, even when the file it names holds those bytes.
+TEST(BuildScript, LeavesABuiltFileThatAlreadyHoldsTheResult) {
+    vtxtest::TempDir dir;
+    const std::string out = dir.write("same.scir", "same;\n");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, out.c_str(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(out.c_str(), &before), 0);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("same;\n", 6, out.c_str(), 1, 1, 1), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+
+    // One byte more, one byte less or one byte other is a change.
+    for (const std::string source : {"same;\n\n", "same;", "sane;\n"}) {
+        ASSERT_EQ(DLL_SI_CreateBuildScript(source.data(), static_cast<int32_t>(source.size()), out.c_str(), 1, 1, 1), 0);
+        EXPECT_EQ(vtxtest::read_file(out), source);
+    }
+
+    const std::string target = dir.write("target.scir", "new;");
+    const std::string link = dir.file("link.scir");
+    std::filesystem::create_symlink("target.scir", link);
+    ASSERT_EQ(DLL_SI_CreateBuildScript("new;", 4, link.c_str(), 1, 1, 1), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(vtxtest::read_file(link), "new;");
 }
 
 TEST(BuildScript, KeepsPermissionsAndReplacesSymbolicLinksOfTheBuiltFile) {

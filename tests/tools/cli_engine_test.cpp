@@ -116,6 +116,25 @@ TEST(CliRun, AScriptTooLargeForItsMeasuredSizeSaysByHowMuch) {
     EXPECT_EQ(r.err.rfind(file + ":22", 0), 0u) << r.err;   // at the line the stream ran out, 22xxx
 }
 
+// A runaway recursion on the program's main thread ends with error 4 whatever the stack size limit
+// the program was started with, and a deep but bounded one runs to its end.
+TEST(CliRun, RunawayRecursionOnTheMainThreadEndsWithError4UnderEveryStackLimit) {
+    TempDir dir;
+    const std::string runaway = dir.write("runaway.scir", "int d;\nf() { d++; return 1 + f(); }\nmain() { f(); }\n");
+    const std::string bounded =
+        dir.write("bounded.scir", "down(int n) { if (n == 0) return 0; return 1 + down(n - 1); }\n"
+                                  "main() { prtf(\"%d\", down(25)); }\n");
+    for (const char *kib : {"1024", "4096", "65536"}) {
+        const std::string limited = std::string("ulimit -s ") + kib + " && exec \"$0\" run \"$1\"";
+        ProcessResult r = run_process("/bin/sh", {"-c", limited, vtx_program(), runaway});
+        EXPECT_EQ(r.exitCode, 1) << kib << " KiB: " << r.err;
+        EXPECT_NE(r.err.find("error 4: "), std::string::npos) << kib << " KiB: " << r.err;
+        r = run_process("/bin/sh", {"-c", limited, vtx_program(), bounded});
+        EXPECT_EQ(r.exitCode, 0) << kib << " KiB: " << r.err;
+        EXPECT_EQ(r.out, "25") << kib << " KiB";
+    }
+}
+
 TEST(CliRun, UsageAndFileErrorsExitTwoAndSayWhatIsWrong) {
     TempDir dir;
     EXPECT_EQ(run_process(vtx_program(), {"run"}).exitCode, 2);

@@ -11,6 +11,8 @@ struct history;
 
 namespace vtxcli {
 
+struct EditLibrary;
+
 class LineInput {
 public:
     // `historyName` names the history file in history_folder(); `prompt` is shown before each line
@@ -48,6 +50,7 @@ private:
     bool incremental_ = false;
     std::string prompt_;
     std::string historyFile_;
+    const EditLibrary *edit_ = nullptr;
     editline *editor_ = nullptr;
     history *history_ = nullptr;
 };

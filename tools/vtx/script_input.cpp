@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <fcntl.h>
@@ -94,6 +93,10 @@ bool read_input(const std::string &path, std::string &text, std::string &why) {
         errno = EINVAL;
         ok = false;
     }
+    // The text is kept for the run's error reports: room for exactly the file, not the doubling
+    // that growing by chunks would leave.
+    if (ok && S_ISREG(opened.st_mode) && opened.st_size > 0 && opened.st_size <= vtx::kMaxScriptFileBytes)
+        text.reserve(static_cast<std::size_t>(opened.st_size));
     ok = ok && read_bounded(fd, text);
     const int error = errno;
     if (fd >= 0 && path != "-")
