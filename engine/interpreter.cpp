@@ -6,9 +6,6 @@
 #include "script_error.h"
 
 #include <pthread.h>
-#include <sys/auxv.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,32 +30,6 @@ constexpr uintptr_t kFrameScale = 1;
 constexpr uintptr_t kMinStackMargin = 16u * 1024 * kFrameScale;
 constexpr uintptr_t kMaxStackMargin = 256u * 1024 * kFrameScale;
 constexpr uintptr_t kUnknownStackDepth = 64u * 1024;
-
-// The main thread's stack, described without the process's memory map, which the C library reads
-// for that thread (a fifth of a millisecond, more than the rest of loading a small script): the
-// kernel puts the program's file name at the very top of the stack, and the stack may grow down
-// to the stack size limit, as the C library reckons too. Other threads, an unlimited stack, and a
-// frame outside that range are left to the C library.
-bool describe_main_stack(void *&low, size_t &size) {
-    if (getpid() != gettid())
-        return false;
-    const auto *name = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
-    rlimit limit{};
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (!name || getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || pageSize <= 0)
-        return false;
-    const auto page = static_cast<uintptr_t>(pageSize);
-    // The name ends one pointer below the stack's end, which lies on a page boundary.
-    const uintptr_t top = (reinterpret_cast<uintptr_t>(name) + std::strlen(name) + 1 + sizeof(void *) + page - 1) &
-                          ~(page - 1);
-    const uintptr_t extent = static_cast<uintptr_t>(limit.rlim_cur) & ~(page - 1);
-    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (extent == 0 || extent > top || here >= top || top - here >= extent)
-        return false;
-    low = reinterpret_cast<void *>(top - extent);
-    size = extent;
-    return true;
-}
 
 } // namespace
 
@@ -212,7 +183,9 @@ void Interpreter::begin_operation() {
     // deepest stretch between two tests, raising the error and the host's error callback. The
     // margin grows with the stack, since a host that gives a thread more stack may also use more
     // in its callbacks.
-    // A thread's stack stays where it is, so it is described once per thread.
+    // A thread's stack stays where it is, so it is described once per thread: for the main
+    // thread the C library reads the process's memory map, which also finds a mapping that lies
+    // closer below the stack than its size limit.
     struct StackSpan {
         bool known = false;
         void *low = nullptr;
@@ -221,7 +194,7 @@ void Interpreter::begin_operation() {
     thread_local StackSpan stack;
     if (!stack.known) {
         pthread_attr_t attr;
-        if (!describe_main_stack(stack.low, stack.size) && pthread_getattr_np(pthread_self(), &attr) == 0) {
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             pthread_attr_getstack(&attr, &stack.low, &stack.size);
             pthread_attr_destroy(&attr);
         }
