@@ -298,6 +298,7 @@ struct Function {
     // copies them as one block and fills in the values.
     std::vector<uint8_t> frameImage;
     Stmt *body = nullptr;
+    bool returnsInFrame = false;   // a statement returns through return_value (see Nodes::enter)
     NodeArena<Expr> exprs;
     NodeArena<Stmt> stmts;
     NodeArena<Compound> compounds;

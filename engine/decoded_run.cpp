@@ -421,16 +421,26 @@ struct Nodes {
     }
 
     // Through an address (an element, a dereference...): the target's address first, then the
-    // right side, then the store with the cursor after the right side.
+    // right side, then the store with the cursor after the right side. A store into the data area
+    // returns straight away; anything else (a write elsewhere, a handover) goes on in a call of its
+    // own, so that the common path saves and restores no registers.
     template <uint8_t Op, bool Handover>
     [[gnu::always_inline]] static inline int32_t assign_at(In &in, const Expr &e, uint32_t addr, int32_t r) {
-        const uint32_t pos = e.b->end;
         int32_t now = r;
         if (Op != '=') {
-            const int32_t old = read(in, addr, e.width, pos);
+            const int32_t old = read(in, addr, e.width, e.b->end);
             now = compound<Op>(in, e, old, r, e.width == 1);
         }
-        if (write(in, addr, now, e.width, pos) || Handover) {
+        const uint32_t off = addr - in.base_;
+        if (!Handover && off >= in.tokenEnd_ && uint64_t{off} + e.width <= in.symbolTop_) [[likely]] {
+            store(in.block_.get() + off, now, e.width);
+            return e.width == 1 ? (now & 0xFF) : now;
+        }
+        return stored_elsewhere<Handover>(in, e, addr, now);
+    }
+    template <bool Handover>
+    [[gnu::noinline]] static int32_t stored_elsewhere(In &in, const Expr &e, uint32_t addr, int32_t now) {
+        if (write(in, addr, now, e.width, e.b->end) || Handover) {
             if (Handover)
                 Run::handover_point(in);
             if (in.deopt_)
@@ -640,9 +650,12 @@ struct Nodes {
             in.debug_->frames.push_back(DebugFrame{f.definition, frame, static_cast<int32_t>(n)});
         // A body without declarations runs in this frame too.
         const Stmt &body = *f.body;
-        if (body.kind == Statement::Block && body.c->declarations.empty())
-            plain_statements<true, true>(in, body);
-        else
+        if (body.kind == Statement::Block && body.c->declarations.empty()) {
+            if (f.returnsInFrame)
+                plain_statements<true, true, true>(in, body);
+            else
+                plain_statements<true, true>(in, body);
+        } else
             body.exec(in, body);
         // A frame ended by a script error stays on the debugger's stack, as the token interpreter's.
         if (in.debug_) [[unlikely]]
@@ -668,7 +681,7 @@ struct Nodes {
         in.poll_at(e.end);
     }
 
-    static void return_value(In &in, const Stmt &s) {
+    [[gnu::always_inline]] static inline void return_value(In &in, const Stmt &s) {
         if (s.e) {
             const Expr &e = *s.e;
             const int32_t v = e.value(in, e);
@@ -718,14 +731,19 @@ struct Nodes {
     // that has neither tests for neither after each statement.
     template <bool Deopt, bool Stop>
     static void plain_block(In &in, const Stmt &s) { plain_statements<Deopt, Stop>(in, s); }
-    template <bool Deopt, bool Stop>
+    // Body: the statements of a called function's body, whose general return runs in the call's own
+    // frame: a recursive call then costs one host frame fewer per level.
+    template <bool Deopt, bool Stop, bool Body = false>
     [[gnu::always_inline]] static inline void plain_statements(In &in, const Stmt &s) {
         const uint32_t dataTop = in.dataTop_, symbolTop = in.symbolTop_;
         if (in.breakFlag_ || in.returnFlag_)
             return;
         const Compound &k = *s.c;
         for (const Stmt *c : std::span(k.list, k.count)) {
-            c->exec(in, *c);
+            if (Body && c->exec == &return_value)
+                return_value(in, *c);
+            else
+                c->exec(in, *c);
             if (Deopt && c->mayDeopt && in.deopt_)
                 return in.block_rest(In::BlockMark{k.open, dataTop, symbolTop});
             if (Stop && c->mayStop && (in.breakFlag_ || in.returnFlag_))
@@ -1331,6 +1349,10 @@ void Run::choose(Function &f, bool handover, bool debugging) {
             s.mayDeopt = true;
         }
     }
+    f.returnsInFrame = false;
+    if (f.body && f.body->kind == Statement::Block)
+        for (const Stmt *s : std::span(f.body->c->list, f.body->c->count))
+            f.returnsInFrame = f.returnsInFrame || s->exec == &N::return_value;
 }
 
 void Run::skip_polls(In &in, const Stmt &s) {

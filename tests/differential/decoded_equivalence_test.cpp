@@ -376,6 +376,11 @@ TEST(DecodedBodies, ScriptsThatRewriteThemselvesRunAlike) {
          " pat[0] = 67; pat[1] = 49; pat[2] = 49; pat[3] = 49; pat[4] = 49; pat[5] = 0;\n p = find();\n"
          " r = f(p) + 4369;\n prtf(\"%d\", r);\n}\n",
          "4371", 0},
+        {"a callee changes the constant its caller returns after the call, in a called body",
+         "f(char *p) { p[4] = 50; return 1; }\ng(char *p) { return f(p) + 4369; }\nmain() {\n char *p;\n"
+         " pat[0] = 67; pat[1] = 49; pat[2] = 49; pat[3] = 49; pat[4] = 49; pat[5] = 0;\n p = find();\n"
+         " prtf(\"%d\", g(p));\n}\n",
+         "4371", 0},
         {"a store inside an expression changes the operator that follows it ('+' at offset 21 to '-')",
          "main() {\n int r; char *p;\n pat[0] = 73; pat[1] = 119; pat[2] = 113; pat[3] = 0;\n p = find();\n"
          " r = wq + (p[21] = 45) + 1;\n prtf(\"%d\", r);\n}\nint wq = 10;\n",
