@@ -57,13 +57,14 @@ namespace {
 
 using namespace vtxtest;
 
-// Long names, so that the scanner's words and the name table allocate.
+// Long names and a long string, so that the scanner's words, the name table and the measuring
+// pass (which reads names in place, and copies only strings) allocate.
 const char kSource[] = "int a_rather_long_global_name;\n"
                        "twice_the_value_given(int a_long_parameter_name) { return a_long_parameter_name * 2; }\n"
                        "main() { int local_with_a_long_name;\n"
                        "  local_with_a_long_name = twice_the_value_given(21);\n"
                        "  a_rather_long_global_name = local_with_a_long_name;\n"
-                       "  prtf(\"%d\", a_rather_long_global_name); }\n";
+                       "  prtf(\"the value found is %d\", a_rather_long_global_name); }\n";
 
 // A script created in fresh tables, measured, and (with `load`) loaded into an interpreter.
 struct Stage {
@@ -148,7 +149,7 @@ TEST(AllocationFailure, TheLibraryWorksAfterwards) {
         EXPECT_EQ(DLL_SI_Load(stage.script, stage.interpreter), 10);
         EXPECT_TRUE(disarm());
     }
-    EXPECT_EQ(output_of(kSource), "42");
+    EXPECT_EQ(output_of(kSource), "the value found is 42");
 }
 
 } // namespace
