@@ -74,7 +74,7 @@ void TokenOrigins::clear() {
     count_ = 0;
 }
 
-void TokenOrigins::add_slowly(uint32_t streamPosition, uint32_t sourceOffset) {
+void TokenOrigins::add(uint32_t streamPosition, uint32_t sourceOffset) {
     if (count_++ % kSpan == 0) {
         anchors_.push_back(Anchor{streamPosition, sourceOffset, bytes_.size()});
     } else {

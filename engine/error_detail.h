@@ -21,29 +21,14 @@ class Scanner;
 class TokenOrigins {
 public:
     void clear();
-    // Tokens are added in stream order (positions rising). Every token of a load comes here: the
-    // common one, a byte for each step and room in the table, is inline.
-    void add(uint32_t streamPosition, uint32_t sourceOffset) {
-        const uint32_t streamStep = streamPosition - lastStream_;
-        const auto sourceStep = static_cast<int32_t>(sourceOffset - lastSource_);
-        const uint32_t folded = (static_cast<uint32_t>(sourceStep) << 1) ^ static_cast<uint32_t>(sourceStep >> 31);
-        if (count_ % kSpan == 0 || (streamStep | folded) >= 0x80 || bytes_.capacity() - bytes_.size() < 2) {
-            add_slowly(streamPosition, sourceOffset);
-            return;
-        }
-        ++count_;
-        bytes_.push_back(static_cast<uint8_t>(streamStep));
-        bytes_.push_back(static_cast<uint8_t>(folded));
-        lastStream_ = streamPosition;
-        lastSource_ = sourceOffset;
-    }
+    // Tokens are added in stream order (positions rising).
+    void add(uint32_t streamPosition, uint32_t sourceOffset);
     // Gives back what the growth of the table left unused, once the stream is complete.
     void compact();
     // The source offset of the token that starts at or last before `streamPosition`; -1 when none.
     int64_t find(uint32_t streamPosition) const;
 
 private:
-    void add_slowly(uint32_t streamPosition, uint32_t sourceOffset);
     static constexpr uint32_t kSpan = 128;
     struct Anchor {
         uint32_t stream, source;

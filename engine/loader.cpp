@@ -13,7 +13,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vtx {
@@ -37,41 +36,23 @@ void Interpreter::write_token_stream(Scanner &scanner) {
         }
         spill.insert(spill.end(), bytes, bytes + count);
     };
-    std::string scratch;
+    std::string word;
     origins_.clear();
     for (;;) {
         const uint32_t commentLinesBefore = scanner.comment_lines();
         uint8_t code = tok::kEnd;
-        std::string_view text;
         try {
-            code = scanner.next_token(scratch, text);
+            code = scanner.read_token(word);
         } catch (const ScriptError &) {
             if (!streamOverflow_)
                 throw;
             break;   // what follows the overflow only counts; the shortfall is then a lower bound
         }
-        const bool hasText = tok::has_text(code);
-        const size_t bytes = hasText ? text.size() + 2 : 1;
-        if (!streamOverflow_ && bytes <= size_ - pos) {
-            // The common case, written in place: the code, then any text and its zero.
+        if (!streamOverflow_)
             origins_.add(pos, scanner.token_start());
-            uint8_t *at = block_.get() + pos;
-            at[0] = code;
-            if (hasText) {
-                std::memcpy(at + 1, text.data(), text.size());
-                at[bytes - 1] = 0;
-            }
-            pos += static_cast<uint32_t>(bytes);
-        } else {
-            if (!streamOverflow_)
-                origins_.add(pos, scanner.token_start());
-            put(&code, 1);
-            if (hasText) {
-                put(reinterpret_cast<const uint8_t *>(text.data()), text.size());
-                const uint8_t zero = 0;
-                put(&zero, 1);
-            }
-        }
+        put(&code, 1);
+        if (tok::has_text(code))
+            put(reinterpret_cast<const uint8_t *>(word.c_str()), word.size() + 1);
         // Every line feed swallowed by a comment during this token leaves its own marker.
         for (uint32_t n = scanner.comment_lines() - commentLinesBefore; n > 0; --n)
             put(&tok::kLine, 1);

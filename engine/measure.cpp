@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace vtx {
 
@@ -24,26 +23,6 @@ bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 void count(int32_t &counter, int64_t n) {
     counter = static_cast<int32_t>(std::min<int64_t>(int64_t{counter} + n, INT32_MAX));
 }
-
-// Every name followed by `(` is looked up in the intrinsic table, a search of some hundred names
-// by text. The lengths of the names that start with each character rule out nearly all the
-// script's own functions before that search.
-class IntrinsicFilter {
-public:
-    IntrinsicFilter() {
-        for (const IntrinsicEntry &entry : intrinsics()) {
-            const size_t length = std::strlen(entry.name);
-            lengths_[static_cast<unsigned char>(entry.name[0])] |= uint64_t{1} << std::min<size_t>(length, 63);
-        }
-    }
-    bool is_intrinsic(std::string_view word) const {
-        const uint64_t bit = uint64_t{1} << std::min<size_t>(word.size(), 63);
-        return (lengths_[static_cast<unsigned char>(word[0])] & bit) != 0 && find_intrinsic(word) >= 0;
-    }
-
-private:
-    uint64_t lengths_[256] = {};
-};
 } // namespace
 
 void measure_script(Scanner &scanner) {
@@ -51,11 +30,9 @@ void measure_script(Scanner &scanner) {
     bool inDeclaration = false;
     bool functionPending = false;
     std::string word;
-    const IntrinsicFilter intrinsicNames;
     for (;;) {
-        std::string_view text;
-        const WordKind kind = scanner.next_word(word, text);
-        const int length = static_cast<int>(text.size());
+        const WordKind kind = scanner.read_word(word);
+        const int length = static_cast<int>(word.size());
         if (kind == WordKind::String) {
             count(p.tokenBytes, int64_t{length} + 2);
             continue;
@@ -64,7 +41,7 @@ void measure_script(Scanner &scanner) {
             count(p.tokenBytes, 1);
             continue;
         }
-        if (const uint8_t code = tok::keyword_code(text.data(), length)) {
+        if (const uint8_t code = tok::keyword_code(word.data(), length)) {
             count(p.keywords, 1);
             if (code == tok::kChar || code == tok::kInt)
                 inDeclaration = true;
@@ -74,7 +51,7 @@ void measure_script(Scanner &scanner) {
                 count(p.tokenBytes, 1);
             continue;
         }
-        const int first = static_cast<unsigned char>(text[0]);
+        const int first = static_cast<unsigned char>(word[0]);
         if (length == 1 && tok::is_operator_char(first)) {
             const uint8_t code = scanner.read_operator(first);
             count(p.tokenBytes, 1);
@@ -90,16 +67,16 @@ void measure_script(Scanner &scanner) {
         }
         count(p.tokenBytes, int64_t{length} + 2);
         uint32_t value;
-        if (is_letter(first) || first == '_') {   // never a number
+        if (Scanner::parse_number(word, value)) {
+            count(p.constants, 1);
+        } else if (is_letter(first) || first == '_') {
             const int next = scanner.follower();
-            if (next == '(' && !intrinsicNames.is_intrinsic(text)) {
+            if (next == '(' && find_intrinsic(word) < 0) {
                 functionPending = true;
                 inDeclaration = false;
             } else if (inDeclaration && next > 0 && std::strchr(",=[;)", next)) {
                 count(p.identifiers, 1);
             }
-        } else if (Scanner::parse_number(text, value)) {
-            count(p.constants, 1);
         }
     }
 }

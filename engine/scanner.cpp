@@ -24,16 +24,6 @@ struct WordChars {
 };
 constexpr WordChars kWordChars;
 
-// Every byte as a one-character text.
-struct ByteTexts {
-    char text[256] = {};
-    constexpr ByteTexts() {
-        for (int c = 0; c < 256; ++c)
-            text[c] = static_cast<char>(c);
-    }
-};
-constexpr ByteTexts kByteTexts;
-
 bool is_word_char(int c) { return c >= 0 && c < 256 && kWordChars.is[c]; }
 
 int hex_value(int c) {
@@ -58,8 +48,6 @@ void Scanner::attach(const std::vector<uint8_t> *source, VtxCallback errorCallba
 void Scanner::reset() { *this = Scanner(); }
 
 void Scanner::seek(uint32_t offset) {
-    sourceLine_ += pendingLine_;
-    pendingLine_ = 0;
     current_ = -1;
     pushbackCount_ = 0;
     windowLength_ = windowPosition_ = 0;
@@ -216,61 +204,7 @@ WordKind Scanner::read_string(std::string &word) {
     }
 }
 
-bool Scanner::read_plain_word_in_window(std::string_view &text) {
-    if (current_ != -1)
-        return false;
-    const uint8_t *p = window_ + windowPosition_;
-    const uint8_t *const end = window_ + windowLength_;
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p == end || *p == '/' || *p == '\'' || *p == '"')
-        return false;
-    const uint32_t base = (blockNumber_ - 1) * kWindowSize;
-    const uint8_t *const start = p;
-    if (!kWordChars.is[*p]) {
-        // A one-character word: an operator's first character, a line feed, a stray byte.
-        sourceLine_ += *p == '\n';
-        lastAt_ = tokenStart_ = base + static_cast<uint32_t>(p - window_);
-        windowPosition_ = static_cast<uint32_t>(p + 1 - window_);
-        text = std::string_view(reinterpret_cast<const char *>(p), 1);
-        return true;
-    }
-    const uint8_t *q = p + 1;
-    while (q < end && kWordChars.is[*q])
-        ++q;
-    const uint8_t *r = q;
-    while (r < end && *r == ' ')
-        ++r;
-    if (r == end || *r == '/')
-        return false;
-    // The follower has been handed out and is given back: it is read again next.
-    tokenStart_ = base + static_cast<uint32_t>(start - window_);
-    lastAt_ = base + static_cast<uint32_t>(r - window_);
-    windowPosition_ = static_cast<uint32_t>(r - window_);
-    pendingLine_ = *r == '\n';
-    follower_ = *r;
-    text = std::string_view(reinterpret_cast<const char *>(start), static_cast<size_t>(q - start));
-    return true;
-}
-
 WordKind Scanner::read_word(std::string &word) {
-    std::string_view text;
-    const WordKind kind = next_word(word, text);
-    if (text.data() != word.data())
-        word.assign(text);
-    return kind;
-}
-
-WordKind Scanner::next_word(std::string &scratch, std::string_view &text) {
-    pendingLine_ = 0;
-    if (read_plain_word_in_window(text))
-        return WordKind::Plain;
-    const WordKind kind = read_word_slowly(scratch);
-    text = scratch;
-    return kind;
-}
-
-WordKind Scanner::read_word_slowly(std::string &word) {
     word.clear();
     int c;
     do
@@ -292,22 +226,10 @@ WordKind Scanner::read_word_slowly(std::string &word) {
         }
         while (c == ' ')
             c = read_char_skipping_comments();
-        give_back(c);
+        push_back(c);
         follower_ = c;
     }
     return WordKind::Plain;
-}
-
-void Scanner::give_back(int c) {
-    if (current_ == -1 && windowPosition_ > 0 && lastAt_ == (blockNumber_ - 1) * kWindowSize + windowPosition_ - 1) {
-        --windowPosition_;
-        if (c == '\n') {
-            --sourceLine_;
-            pendingLine_ = 1;
-        }
-        return;
-    }
-    push_back(c);
 }
 
 void Scanner::take_word_chars(std::string &word) {
@@ -334,12 +256,12 @@ uint8_t Scanner::read_operator(int first) {
     case '&':
         if (next == '&')
             return tok::kLogicalAnd;
-        give_back(next);
+        push_back(next);
         return tok::kBitAnd;
     case '|':
         if (next == '|')
             return tok::kLogicalOr;
-        give_back(next);
+        push_back(next);
         return tok::kBitOr;
     case '+':
         if (next == '+')
@@ -388,11 +310,11 @@ uint8_t Scanner::read_operator(int first) {
     default:
         break;
     }
-    give_back(next);
+    push_back(next);
     return static_cast<uint8_t>(first);
 }
 
-bool Scanner::parse_number(std::string_view word, uint32_t &value) {
+bool Scanner::parse_number(const std::string &word, uint32_t &value) {
     value = 0;
     if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
         for (size_t i = 2; i < word.size(); ++i) {
@@ -414,15 +336,7 @@ bool Scanner::parse_number(std::string_view word, uint32_t &value) {
 }
 
 uint8_t Scanner::read_token(std::string &word) {
-    std::string_view text;
-    const uint8_t code = next_token(word, text);
-    if (text.data() != word.data())
-        word.assign(text);
-    return code;
-}
-
-uint8_t Scanner::next_token(std::string &scratch, std::string_view &text) {
-    switch (next_word(scratch, text)) {
+    switch (read_word(word)) {
     case WordKind::String:
         // A zero byte would end the literal's text early and let the rest of it be read as
         // tokens; such literals are refused.
@@ -434,21 +348,17 @@ uint8_t Scanner::next_token(std::string &scratch, std::string_view &text) {
     case WordKind::Plain:
         break;
     }
-    if (uint8_t code = tok::keyword_code(text.data(), static_cast<int>(text.size())))
+    if (uint8_t code = tok::keyword_code(word.data(), static_cast<int>(word.size())))
         return code;
-    int first = static_cast<unsigned char>(text[0]);
-    if (text.size() == 1 && tok::is_operator_char(first)) {
-        // The lookahead may bring in the next block over the window's text.
-        text = std::string_view(&kByteTexts.text[first], 1);
+    int first = static_cast<unsigned char>(word[0]);
+    if (word.size() == 1 && tok::is_operator_char(first))
         return read_operator(first);
-    }
     if (is_letter(first) || first == '_')
         return tok::kIdentifier;
     uint32_t value;
-    if (!parse_number(text, value))
+    if (!parse_number(word, value))
         raise_error(kErrBadWord);
-    nibble_encode(value, scratch);
-    text = scratch;
+    nibble_encode(value, word);
     return tok::kConstant;
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vtx {
@@ -44,9 +43,6 @@ public:
     // Reads one word into `word`: a string's bytes, a character literal's nibble text, or a plain
     // word. Raises errors 1, 16 and 18.
     WordKind read_word(std::string &word);
-    // The same, with the word's text in `text`: a view of the window that holds until the next
-    // read for a plain word read in one piece (no copy), else of `scratch`.
-    WordKind next_word(std::string &scratch, std::string_view &text);
 
     // Completes an operator word with its lookahead and returns its token code (error 1 when the
     // source ends in the lookahead).
@@ -55,11 +51,9 @@ public:
     // Reads a word and classifies it: returns the token code and leaves the token's text in `word`
     // (nibble text for constants). Raises error 2 for a word that is no token.
     uint8_t read_token(std::string &word);
-    // The same, with the token's text in `text` as next_word leaves it.
-    uint8_t next_token(std::string &scratch, std::string_view &text);
 
     // Number classification of a plain word: true with its value for a decimal or 0x constant.
-    static bool parse_number(std::string_view word, uint32_t &value);
+    static bool parse_number(const std::string &word, uint32_t &value);
 
     VtxCallback errorCallback() const { return errorCallback_; }
     ScriptParameters &parameters() { return parameters_; }
@@ -70,7 +64,7 @@ public:
     // Line feeds consumed inside block comments so far.
     uint32_t comment_lines() const { return commentLines_; }
     // Line of the source being read (1 + line feeds handed out), for error reports.
-    int32_t source_line() const { return sourceLine_ + pendingLine_; }
+    int32_t source_line() const { return sourceLine_; }
     // Byte offset in the source of the first character of the last word read (the source's size
     // for the end of the source), for error reports and the token origins of a load.
     uint32_t token_start() const { return tokenStart_; }
@@ -87,14 +81,6 @@ private:
     // Appends the letters, digits and underscores that follow in the window, none given back
     // (the common case of a word's rest), in one piece; the character that ends them is read as usual.
     void take_word_chars(std::string &word);
-    // Gives back the character read last (a plain word's follower, an operator's lookahead): most
-    // often it came straight from the window, and stepping back over it hands it out again just as
-    // the stack would.
-    void give_back(int c);
-    // A plain word that lies in the window with its follower, no character given back and no
-    // comment on the way: read in one piece. False, with nothing read, for every other case.
-    bool read_plain_word_in_window(std::string_view &text);
-    WordKind read_word_slowly(std::string &word);
     int escape();
     WordKind read_char_literal(std::string &word);
     WordKind read_string(std::string &word);
@@ -119,9 +105,6 @@ private:
     bool stringHadZero_ = false;
     uint32_t commentLines_ = 0;
     int32_t sourceLine_ = 1;
-    // 1 while a line feed stepped back over by give_back is not counted in sourceLine_:
-    // it was handed out once already, and is counted again when it is read again.
-    int32_t pendingLine_ = 0;
 };
 
 } // namespace vtx

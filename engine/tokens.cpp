@@ -27,7 +27,7 @@ constexpr KeywordIndex kKeywordIndex;
 
 } // namespace
 
-uint8_t find_keyword(const char *word, int length) {
+uint8_t keyword_code(const char *word, int length) {
     // Every word of the source is looked up here: the first character rules out all entries but
     // at most a few, before any comparison.
     if (length < 1)

@@ -66,22 +66,7 @@ inline constexpr NameEntry kOperators[kOperatorEntries] = {
 };
 
 // Token code of a keyword (the line feed included), or 0.
-uint8_t find_keyword(const char *word, int length);
-
-// The characters keywords start with: every word of the source is looked up, and most are ruled
-// out by their first character without a call.
-struct KeywordStarts {
-    bool is[256] = {};
-    constexpr KeywordStarts() {
-        for (int i = 0; i < kKeywordEntries - 1; ++i)
-            is[static_cast<unsigned char>(kKeywords[i].text[0])] = true;
-    }
-};
-inline constexpr KeywordStarts kKeywordStarts;
-
-inline uint8_t keyword_code(const char *word, int length) {
-    return length > 0 && kKeywordStarts.is[static_cast<unsigned char>(word[0])] ? find_keyword(word, length) : 0;
-}
+uint8_t keyword_code(const char *word, int length);
 
 // True for the characters that start an operator word (the end mark included).
 bool is_operator_char(int c);

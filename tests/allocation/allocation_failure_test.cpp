@@ -58,7 +58,7 @@ namespace {
 using namespace vtxtest;
 
 // Long names and a long string, so that the scanner's words, the name table and the measuring
-// pass (which reads names in place, and copies only strings) allocate.
+// pass allocate (a pass that reads names in place still copies a string).
 const char kSource[] = "int a_rather_long_global_name;\n"
                        "twice_the_value_given(int a_long_parameter_name) { return a_long_parameter_name * 2; }\n"
                        "main() { int local_with_a_long_name;\n"
