@@ -4,6 +4,7 @@
 #include "DeviceController.h"
 #include "DiagnosticLines.h"
 #include "Dialogs.h"
+#include "EngineLock.h"
 #include "FindReplace.h"
 #include "FormatText.h"
 #include "Form_About.h"
@@ -341,6 +342,10 @@ void Form_VTXMain::closeEvent(QCloseEvent *event) {
         m_about->close();
     if (m_libraryLoaded) {
         Strings::Trace(QStringLiteral("DLL_SI_DestroyVTX"));
+        // The editors' background check may still be using the engine on a pool thread: it ends
+        // first, and none starts after the tables are gone.
+        EngineLock::CommandUnderWay() = true;
+        const std::lock_guard<std::mutex> engine(EngineLock::Mutex());
         vtxhost::Library().DLL_SI_DestroyVTX();
     }
     event->accept();
