@@ -1086,6 +1086,19 @@ struct Nodes {
     // The statement functions for the commonest shapes: a condition comparing a local, a step of
     // a local.
     static bool is_local4(const Expr &e) { return e.node == Node::Local && e.width == 4; }
+    // pick.operator()<Op>() for the comparison operator `token`; null for any other operator.
+    template <class Pick>
+    static ExecFn by_comparison(uint8_t token, Pick &pick) {
+        switch (token) {
+        case '<': return pick.template operator()<Less>();
+        case '>': return pick.template operator()<Greater>();
+        case tok::kLessEqual: return pick.template operator()<LessEqual>();
+        case tok::kGreaterEqual: return pick.template operator()<GreaterEqual>();
+        case tok::kEqual: return pick.template operator()<Equal>();
+        case tok::kNotEqual: return pick.template operator()<NotEqual>();
+        default: return nullptr;
+        }
+    }
     template <template <class> class Stmt_>
     static ExecFn with_test(const Expr *c) {
         if (!c || c->node != Node::Binary || c->difference || !is_local4(*c->a) ||
@@ -1095,15 +1108,7 @@ struct Nodes {
         auto pick = [&]<class Op>() -> ExecFn {
             return constant ? &Stmt_<CompareLocal<Op, FromConst>>::run : &Stmt_<CompareLocal<Op, FromLocal>>::run;
         };
-        switch (c->token) {
-        case '<': return pick.template operator()<Less>();
-        case '>': return pick.template operator()<Greater>();
-        case tok::kLessEqual: return pick.template operator()<LessEqual>();
-        case tok::kGreaterEqual: return pick.template operator()<GreaterEqual>();
-        case tok::kEqual: return pick.template operator()<Equal>();
-        case tok::kNotEqual: return pick.template operator()<NotEqual>();
-        default: return nullptr;
-        }
+        return by_comparison(c->token, pick);
     }
     template <class Then>
     struct IfThen {
@@ -1147,15 +1152,7 @@ struct Nodes {
             default: return &Stmt_<Compare<Op, FromNode, FromNode>>::run;
             }
         };
-        switch (c->token) {
-        case '<': return pick.template operator()<Less>();
-        case '>': return pick.template operator()<Greater>();
-        case tok::kLessEqual: return pick.template operator()<LessEqual>();
-        case tok::kGreaterEqual: return pick.template operator()<GreaterEqual>();
-        case tok::kEqual: return pick.template operator()<Equal>();
-        case tok::kNotEqual: return pick.template operator()<NotEqual>();
-        default: return nullptr;
-        }
+        return by_comparison(c->token, pick);
     }
     template <class Test>
     struct WhileWith {
