@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vtx {
@@ -73,6 +75,7 @@ struct EngineState {
 
     // The intrinsic function table a library layer installed, and the failure an intrinsic reports.
     std::span<const IntrinsicEntry> intrinsics;
+    std::vector<std::pair<std::string_view, int>> intrinsicIndex;   // sorted, for find_intrinsic
     bool intrinsicFailure = false;
 
     // How script functions run (decoded.h); the tests switch it.

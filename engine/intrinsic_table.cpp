@@ -46,17 +46,22 @@ const IntrinsicEntry kModuleTable[kModuleCount] = {
 };
 
 void install_intrinsics(std::span<const IntrinsicEntry> table) {
-    engine().intrinsics = table.first(std::min(table.size(), kMaxIntrinsics));
+    EngineState &e = engine();
+    e.intrinsics = table.first(std::min(table.size(), kMaxIntrinsics));
+    // The measuring pass looks up every name that a '(' follows: by name, then by place, so that
+    // the first of two entries of one name is the one found.
+    e.intrinsicIndex.clear();
+    for (size_t i = 0; i < e.intrinsics.size(); ++i)
+        e.intrinsicIndex.push_back({e.intrinsics[i].name, static_cast<int>(i)});
+    std::sort(e.intrinsicIndex.begin(), e.intrinsicIndex.end());
 }
 
 std::span<const IntrinsicEntry> intrinsics() { return engine().intrinsics; }
 
 int find_intrinsic(std::string_view name) {
-    const std::span<const IntrinsicEntry> table = engine().intrinsics;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (name == table[i].name)
-            return static_cast<int>(i);
-    return -1;
+    const auto &index = engine().intrinsicIndex;
+    const auto found = std::lower_bound(index.begin(), index.end(), std::pair<std::string_view, int>{name, -1});
+    return found != index.end() && found->first == name ? found->second : -1;
 }
 
 void report_intrinsic_failure() { engine().intrinsicFailure = true; }

@@ -49,6 +49,7 @@ TEST(Measure, IdentifiersThatNeedASymbol) {
         int identifiers;
     } cases[] = {
         {"main() { prtf(\"x\"); }", 1},               // calling an intrinsic defines nothing
+        {"main() { if (prtf(\"x\")) { } }", 1},      // nor does a block right after the call
         {"f(int a, char *b) { } main() { f(1, 0); }", 4},   // f, a, b and main; the call defines nothing
         {"int a, b[2], c = 1;", 3},
         {"int *p; main() { p = 0; }", 2},
