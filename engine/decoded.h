@@ -314,6 +314,9 @@ struct FunctionSlot {
     uint32_t generation = 0;    // code generation of the last decoding attempt
     uint32_t attempts = 0;
     bool debugging = false;     // the last attempt was made for a debug session
+    // Tiered: the code generation in which a first call ran from the tokens (kNotYet for none).
+    static constexpr uint32_t kNotYet = UINT32_MAX;
+    uint32_t ranFromTokens = kNotYet;
     std::unique_ptr<Function> current;   // null when the last attempt was refused
     std::vector<std::unique_ptr<Function>> retired;
 };
@@ -322,7 +325,10 @@ struct FunctionSlot {
 
 // How script functions run; the tests compare the three.
 enum class ExecutionMode : uint8_t {
-    Decoded,    // decoded bodies where they can be made (the normal mode)
+    Tiered,     // the normal mode: as Decoded, but a body without a loop runs from the tokens at its
+                // first call and is decoded at its second (a body that runs once, such as a long
+                // straight main, costs no decoding time and no decoded memory)
+    Decoded,    // decoded bodies where they can be made, from the first call on
     Tokens,     // everything straight from the token stream
     Handover,   // decoded bodies that hand their frame back to the token stream at every Nth
                 // call or store (N from set_handover_interval)

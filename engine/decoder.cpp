@@ -820,6 +820,28 @@ private:
 // The decoded body of the function whose '(' is at `definition`, or null: not in this mode, not
 // while the instance's block is not the current range, not for positions that are no function
 // definition of the load, and not when the decoder refused the body.
+// Whether the body of the definition at `definition` holds a while or a for, by its tokens alone
+// (the decoder decides the rest).
+bool Interpreter::body_has_loop(uint32_t definition) const {
+    uint32_t depth = 0;
+    for (uint32_t pos = definition; pos < size_;) {
+        const uint8_t code = block_[pos];
+        if (code == tok::kEnd)
+            return false;
+        if (code == '{') {
+            ++depth;
+        } else if (code == '}') {
+            if (depth <= 1)
+                return false;
+            --depth;
+        } else if ((code == tok::kWhile || code == tok::kFor) && depth > 0) {
+            return true;
+        }
+        pos = tok::has_text(code) ? text_end(pos + 1) : pos + 1;
+    }
+    return false;
+}
+
 decoded::Function *Interpreter::decoded(uint32_t definition) {
     EngineState &e = engine();
     if (e.executionMode == ExecutionMode::Tokens || !loaded || indexDisabled_ || memory::current().owner != this)
@@ -829,6 +851,13 @@ decoded::Function *Interpreter::decoded(uint32_t definition) {
         return nullptr;
     FunctionSlot &slot = *found->second;
     const bool debugging = debug_ != nullptr;
+    if (slot.generation != codeGeneration_ && e.executionMode == ExecutionMode::Tiered &&
+        slot.ranFromTokens != codeGeneration_ && !body_has_loop(definition)) {
+        // Decoding costs more than running a body once from the tokens, and its tree outlives the
+        // call: a body that may run only once waits for its second call.
+        slot.ranFromTokens = codeGeneration_;
+        return nullptr;
+    }
     if (slot.generation != codeGeneration_ || slot.debugging != debugging) {
         // Decoded again after every change of the code, a bounded number of times: a script
         // that keeps rewriting itself runs from the tokens. A debug session starting or ending

@@ -79,7 +79,7 @@ struct EngineState {
     bool intrinsicFailure = false;
 
     // How script functions run (decoded.h); the tests switch it.
-    ExecutionMode executionMode = ExecutionMode::Decoded;
+    ExecutionMode executionMode = ExecutionMode::Tiered;
     uint32_t handoverEvery = 1;
     uint32_t handoverCount = 0;
     DecodingCounts decodingCounts;

@@ -392,6 +392,7 @@ private:
     friend struct Run;
     friend struct Nodes;   // decoded_run.cpp
     decoded::Function *decoded(uint32_t definition);
+    bool body_has_loop(uint32_t definition) const;
     int32_t run_decoded(const decoded::Function &f, uint32_t argsAt, uint32_t returnPoint);
     // A script wrote into the token area or a record's fixed fields, or the memory range was lost:
     // every decoded body is stale, and a running one hands its frame back to the token stream.

@@ -115,6 +115,7 @@ struct Mode {
 };
 const Mode kModes[] = {
     {ExecutionMode::Decoded, 1, "decoded"},
+    {ExecutionMode::Tiered, 1, "tiered"},
     {ExecutionMode::Handover, 1, "handover at every call and store"},
     {ExecutionMode::Handover, 2, "handover at every 2nd"},
     {ExecutionMode::Handover, 3, "handover at every 3rd"},
@@ -491,6 +492,33 @@ TEST(DecodedBodies, SkippedDivisionsByZeroAreDecoded) {
         const uint64_t before = bodies_decoded();
         run_in(ExecutionMode::Decoded, 1, script, {});
         EXPECT_EQ(bodies_decoded(), before + 2) << s;   // f and main
+    }
+}
+
+// The tiered mode decodes a body at its second call, or at its first when it holds a loop: a body
+// that runs once costs neither decoding time nor decoded memory.
+TEST(DecodedBodies, TieredBodiesWaitForASecondCallUnlessTheyLoop) {
+    const struct {
+        const char *script;
+        uint64_t decoded;
+        const char *output;
+    } cases[] = {
+        {"f() { prtf(\"a\"); }\nmain() { f(); }\n", 0, "a"},
+        {"f() { prtf(\"a\"); }\nmain() { f(); f(); f(); }\n", 1, "aaa"},
+        {"f() { int i; i = 0; while (i < 2) i++; prtf(\"%d\", i); }\nmain() { f(); }\n", 1, "2"},
+        {"main() { int i; for (i = 0; i < 3; i++) { } prtf(\"%d\", i); }\n", 1, "3"},
+        // Words and braces inside strings are no loop and no block.
+        {"f() { prtf(\"{ while for }\"); }\nmain() { f(); }\n", 0, "{ while for }"},
+        // A loop in a later function is not this body's.
+        {"f() { prtf(\"f\"); }\ng() { while (0) ; }\nmain() { f(); g(); }\n", 1, "f"},
+        {"fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nmain() { prtf(\"%d\", fib(10)); }\n", 1,
+         "55"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(expect_alike(c.script, c.script).output, c.output) << c.script;
+        const uint64_t before = bodies_decoded();
+        EXPECT_EQ(run_in(ExecutionMode::Tiered, 1, c.script, {}).output, c.output) << c.script;
+        EXPECT_EQ(bodies_decoded() - before, c.decoded) << c.script;
     }
 }
 

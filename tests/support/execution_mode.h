@@ -1,7 +1,7 @@
 // execution_mode.h - runs a part of a test on one of the engine's two execution paths: straight
 // from the token stream, or from decoded function bodies (optionally handing frames back to the
 // token stream at every Nth call or store). Both paths must behave alike, so tables of expected
-// results run on each.
+// results run on each. A scope ends in the normal, tiered mode.
 #pragma once
 
 #include "engine/decoded.h"
@@ -17,7 +17,7 @@ public:
         vtx::set_handover_interval(every);
     }
     ~ExecutionModeScope() {
-        vtx::set_execution_mode(vtx::ExecutionMode::Decoded);
+        vtx::set_execution_mode(vtx::ExecutionMode::Tiered);
         vtx::set_handover_interval(1);
     }
     ExecutionModeScope(const ExecutionModeScope &) = delete;
