@@ -1,10 +1,11 @@
 // decoded.h - the decoded form of a function body.
 //
-// The first call of a script function decodes its parameter list and body once into a tree of
-// nodes: names resolved to symbol records (a local as its record's place below the frame base,
-// a global as its record), constants as values, operators as node kinds, and for every place
-// where the interpreter over the token stream would stop to test the stop request or could raise
-// an error, the token position its cursor would stand at. The tree mirrors the grammar routines of
+// A script function's parameter list and body are decoded once (at the first call when the body
+// holds a loop, else at the second: see ExecutionMode::Tiered) into a tree of nodes: names
+// resolved to symbol records (a local as its record's place below the frame base, a global as its
+// record), constants as values, operators as node kinds, and for every place where the
+// interpreter over the token stream would stop to test the stop request or could raise an error,
+// the token position its cursor would stand at. The tree mirrors the grammar routines of
 // the token interpreter one to one, so that a running body can hand its frame back to them at
 // any call or store ("finishing from the tokens"): this happens when a script writes into the
 // token area or into the symbol records' fixed fields, when the memory range is lost, and on

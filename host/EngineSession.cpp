@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <tuple>
 
@@ -156,10 +157,23 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
     info->sourceLineStarts = lineStarts(text);
     info->sourceSize = static_cast<uint32_t>(text.size());
     std::vector<int32_t> lineMap(info->sourceLineStarts.size());
-    std::vector<int32_t> origins(text.size());
     std::vector<int32_t> dropped(info->sourceLineStarts.size());
-    VtxBuildMap map{origins.data(), lineMap.data(), static_cast<int32_t>(lineMap.size()),
-                    dropped.data(), static_cast<int32_t>(dropped.size()), 0, 0, 0};
+    // The origins come as runs: an array of one entry per byte would hold four times the text.
+    struct OriginRuns {
+        RunMap map;
+        bool failed = false;
+        static void add(void *context, int32_t builtOffset, int32_t textOffset) noexcept {
+            auto *self = static_cast<OriginRuns *>(context);
+            try {
+                if (!self->failed)
+                    self->map.appendRun(static_cast<std::size_t>(builtOffset), textOffset);
+            } catch (...) {
+                self->failed = true;
+            }
+        }
+    } origins;
+    VtxBuildMap map{nullptr, lineMap.data(), static_cast<int32_t>(lineMap.size()), dropped.data(),
+                    static_cast<int32_t>(dropped.size()), 0, 0, 0, &OriginRuns::add, &origins};
     std::string said;
     int32_t code = 0;
     {
@@ -167,11 +181,14 @@ BuildResult BuildScript(std::string_view text, const std::string &builtFile, con
         code = Library().VTX_CreateBuildScriptMap(text.data(), static_cast<int32_t>(text.size()), builtFile.c_str(),
                                                   flags.a, flags.b, flags.c, &map);
     }
+    if (code == 0 && origins.failed)
+        throw std::bad_alloc();
     if (code == 0) {
         info->lineMap = RunMap(lineMap.data(), static_cast<std::size_t>(std::clamp<int32_t>(map.lineCount, 0,
                                                                                             map.lineCapacity)));
-        info->origins = RunMap(origins.data(), static_cast<std::size_t>(std::clamp<int32_t>(
-                                                   map.builtLength, 0, static_cast<int32_t>(text.size()))));
+        origins.map.finish(static_cast<std::size_t>(std::clamp<int32_t>(map.builtLength, 0,
+                                                                        static_cast<int32_t>(text.size()))));
+        info->origins = std::move(origins.map);
         dropped.resize(static_cast<std::size_t>(std::clamp<int32_t>(map.droppedCount, 0, map.droppedCapacity)));
         std::error_code ignored;
         info->builtSize = std::filesystem::file_size(builtFile, ignored);

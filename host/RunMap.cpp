@@ -12,6 +12,15 @@ RunMap::RunMap(const int32_t *values, std::size_t count) : size_(count) {
     runs_.shrink_to_fit();
 }
 
+void RunMap::appendRun(std::size_t index, int32_t value) { runs_.push_back(Run{index, value}); }
+
+void RunMap::finish(std::size_t size) {
+    size_ = size;
+    while (!runs_.empty() && runs_.back().index >= size)
+        runs_.pop_back();
+    runs_.shrink_to_fit();
+}
+
 int32_t RunMap::at(std::size_t i) const {
     const auto after = std::upper_bound(runs_.begin(), runs_.end(), i,
                                         [](std::size_t index, const Run &run) { return index < run.index; });

@@ -18,6 +18,11 @@ public:
     // `values` must not fall (each at least the one before).
     RunMap(const int32_t *values, std::size_t count);
 
+    // Built from the runs themselves: each run's first index and value, indexes rising, then the
+    // size. A run that starts at or past the size is left out.
+    void appendRun(std::size_t index, int32_t value);
+    void finish(std::size_t size);
+
     std::size_t size() const { return size_; }
     // The value at index i, i < size().
     int32_t at(std::size_t i) const;

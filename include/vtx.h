@@ -171,6 +171,11 @@ VTX_API int32_t VTX_GetErrorDetail(VtxErrorDetail *detail);
  * loaded. A stop request ends the check with error 25. */
 VTX_API int32_t VTX_CheckScript(int32_t interpreter, int32_t *errors);
 
+/* Called by a build (VTX_CreateBuildScriptMap) for the first built byte and for every built byte
+ * whose offset in the text does not follow the previous built byte's: the starts of the runs in
+ * which built bytes are copied from the text in a row. */
+typedef void (*VtxOriginRun)(void *context, int32_t builtOffset, int32_t textOffset);
+
 /* What a build tells about the file it wrote, beside the file itself (VTX_CreateBuildScriptMap).
  * The caller provides the arrays (each may be null with its capacity 0) and reads the counts. */
 typedef struct VtxBuildMap {
@@ -185,6 +190,9 @@ typedef struct VtxBuildMap {
     int32_t builtLength;     /* out: bytes of the built file */
     int32_t lineCount;       /* out: lines of the built file (may exceed lineCapacity) */
     int32_t droppedCount;    /* out: lines that lost bytes (may exceed droppedCapacity) */
+    VtxOriginRun originRun;  /* or null: told the origins as runs, so that a caller need not hold
+                              * `origins` (which may then be null) for a large text */
+    void *originRunContext;
 } VtxBuildMap;
 
 /* Builds exactly as DLL_SI_CreateBuildScript (the built file's bytes are the same) and describes

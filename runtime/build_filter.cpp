@@ -163,6 +163,9 @@ private:
     void put(uint8_t c) {
         if (lines_ && lines_->origins)
             lines_->origins[written_] = static_cast<int32_t>(input_);
+        if (lines_ && lines_->originRun && (written_ == 0 || input_ != lastOrigin_ + 1))
+            lines_->originRun(lines_->originRunContext, static_cast<int32_t>(written_), static_cast<int32_t>(input_));
+        lastOrigin_ = input_;
         out_[written_++] = c;
         if (!lines_)
             return;
@@ -190,6 +193,7 @@ private:
     LineMap *lines_;
     int32_t sourceLine_ = 1;      // line of the input byte being handled
     std::size_t input_ = 0;       // offset of the input byte being handled
+    std::size_t lastOrigin_ = 0;  // offset of the input byte written last
     int32_t lastDropped_ = 0;     // the line last listed as having lost bytes
     bool lineMapped_ = false;     // the built line being written has its map entry
     State state_ = State::normal;

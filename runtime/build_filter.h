@@ -38,6 +38,8 @@ struct LineMap {
     std::size_t droppedCapacity = 0;
     std::size_t droppedCount = 0;
     std::vector<std::size_t> *debugMarks = nullptr;
+    void (*originRun)(void *context, int32_t builtOffset, int32_t textOffset) = nullptr;
+    void *originRunContext = nullptr;
 };
 
 // Filters length bytes of text into out, which must have room for length bytes (the output is

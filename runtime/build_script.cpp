@@ -75,6 +75,8 @@ extern "C" VTX_API int32_t VTX_CreateBuildScriptMap(const char *text, int32_t le
     return vtx::guarded(kBuildFailed, [&] {
         vtx::build::LineMap lines{map->sourceLines, static_cast<std::size_t>(map->lineCapacity), 0, map->origins,
                                   map->droppedLines, static_cast<std::size_t>(map->droppedCapacity), 0};
+        lines.originRun = map->originRun;
+        lines.originRunContext = map->originRunContext;
         std::size_t written = 0;
         const int32_t result = build(text, length, fileName, keepA, keepB, keepC, &lines, &written);
         if (result == 0) {

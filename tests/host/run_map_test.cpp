@@ -31,6 +31,17 @@ TEST(RunMap, GivesBackEveryValueAndFindsTheFirstIndexAtAValue) {
         const RunMap map(c.values.data(), c.values.size());
         ASSERT_EQ(map.size(), c.values.size()) << c.what;
         EXPECT_EQ(map.runCount(), c.runs) << c.what;
+        // The same map made from its runs, with one run past the end that is left out.
+        RunMap fromRuns;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            if (i == 0 || int64_t{c.values[i]} != int64_t{c.values[i - 1]} + 1)
+                fromRuns.appendRun(i, c.values[i]);
+        fromRuns.appendRun(c.values.size(), 99);
+        fromRuns.finish(c.values.size());
+        ASSERT_EQ(fromRuns.size(), c.values.size()) << c.what;
+        EXPECT_EQ(fromRuns.runCount(), c.runs) << c.what;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(fromRuns.at(i), c.values[i]) << c.what << " at " << i;
         for (std::size_t i = 0; i < c.values.size(); ++i)
             EXPECT_EQ(map.at(i), c.values[i]) << c.what << " at " << i;
         // Every value from below the first to above the last, against a search of the plain list.

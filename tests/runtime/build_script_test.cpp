@@ -151,12 +151,22 @@ TEST(BuildScript, MapGivesTheOriginOfEveryBuiltByteAndTheLinesThatLostBytes) {
         const auto length = static_cast<int32_t>(c.source.size());
         ASSERT_EQ(DLL_SI_CreateBuildScript(c.source.data(), length, plain.c_str(), c.keepA, 1, 1), 0) << c.what;
         std::vector<int32_t> origins(c.source.size(), -1), lines(c.source.size() + 1), dropped(c.source.size() + 1);
+        // The runs are told beside the array: each where a built byte's origin does not follow the last.
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        const VtxOriginRun told = [](void *context, int32_t built, int32_t text) {
+            static_cast<std::vector<std::pair<int32_t, int32_t>> *>(context)->emplace_back(built, text);
+        };
         VtxBuildMap map{origins.data(), lines.data(), static_cast<int32_t>(lines.size()), dropped.data(),
-                        static_cast<int32_t>(dropped.size()), -1, -1, -1};
+                        static_cast<int32_t>(dropped.size()), -1, -1, -1, told, &runs};
         ASSERT_EQ(VTX_CreateBuildScriptMap(c.source.data(), length, mapped.c_str(), c.keepA, 1, 1, &map), 0) << c.what;
         const std::string built = vtxtest::read_file(mapped);
         EXPECT_EQ(built, vtxtest::read_file(plain)) << c.what;
         ASSERT_EQ(map.builtLength, static_cast<int32_t>(built.size())) << c.what;
+        std::vector<std::pair<int32_t, int32_t>> expectedRuns;
+        for (size_t i = 0; i < built.size(); ++i)
+            if (i == 0 || origins[i] != origins[i - 1] + 1)
+                expectedRuns.emplace_back(static_cast<int32_t>(i), origins[i]);
+        EXPECT_EQ(runs, expectedRuns) << c.what;
         for (size_t i = 0; i < built.size(); ++i) {
             const char from = c.source[static_cast<size_t>(origins[i])];
             EXPECT_EQ(built[i], from == '\t' ? ' ' : from) << c.what << " byte " << i;
@@ -174,15 +184,15 @@ TEST(BuildScript, MapWithLittleRoomAndBadArguments) {
     vtxtest::TempDir dir;
     const std::string out = dir.file("m.scir");
     int32_t dropped[1] = {-1};
-    VtxBuildMap map{nullptr, nullptr, 0, dropped, 1, 0, 0, 0};
+    VtxBuildMap map{nullptr, nullptr, 0, dropped, 1, 0, 0, 0, nullptr, nullptr};
     EXPECT_EQ(VTX_CreateBuildScriptMap("\xe9;\n\xe9;\n", 6, out.c_str(), 1, 1, 1, &map), 0);
     EXPECT_EQ(map.droppedCount, 2);   // every line counted, one written
     EXPECT_EQ(dropped[0], 1);
     EXPECT_EQ(map.builtLength, 4);
     EXPECT_EQ(VTX_CreateBuildScriptMap("a", 1, out.c_str(), 1, 1, 1, nullptr), 20);
-    VtxBuildMap bad{nullptr, nullptr, 2, nullptr, 0, 0, 0, 0};
+    VtxBuildMap bad{nullptr, nullptr, 2, nullptr, 0, 0, 0, 0, nullptr, nullptr};
     EXPECT_EQ(VTX_CreateBuildScriptMap("a", 1, out.c_str(), 1, 1, 1, &bad), 20);
-    VtxBuildMap empty{nullptr, nullptr, 0, nullptr, 0, 5, 5, 5};
+    VtxBuildMap empty{nullptr, nullptr, 0, nullptr, 0, 5, 5, 5, nullptr, nullptr};
     EXPECT_EQ(VTX_CreateBuildScriptMap("a", 0, out.c_str(), 1, 1, 1, &empty), 20);
     EXPECT_EQ(empty.builtLength, 0);
 }
