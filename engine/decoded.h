@@ -145,14 +145,15 @@ struct Compound {
     std::vector<Declaration> declarations;
 };
 
+// Trivial, so that it can share its statement's room with the nodes (made with `{}` and filled in).
 struct Update {
-    int32_t target = 0;         // the variable: as the k of its Local or Global node
-    int32_t operand = 0;        // the constant, a local's k, or a step's signed size
-    uint32_t after = 0;         // the end of the expression, where the stop request is tested
-    uint8_t op = 0;             // '=', a compound assignment's token, or an increment's
-    uint8_t width = 4;          // the target's
-    bool global = false;        // the target is a global
-    bool local = false;         // the operand is a local
+    int32_t target;             // the variable: as the k of its Local or Global node
+    int32_t operand;            // the constant, a local's k, or a step's signed size
+    uint32_t after;             // the end of the expression, where the stop request is tested
+    uint8_t op;                 // '=', a compound assignment's token, or an increment's
+    uint8_t width;              // the target's
+    bool global;                // the target is a global
+    bool local;                 // the operand is a local
 };
 
 struct Stmt {
@@ -162,10 +163,17 @@ struct Stmt {
     bool mayStop = false;       // may leave the break or return flag set
     bool mayReturn = false;     // contains a return
     uint32_t start = 0, end = 0, last = 0;
-    Expr *e = nullptr;          // expression, return value, condition
-    Compound *c = nullptr;      // block, if, while, for
-    Update u;
+    // An Update keeps no nodes: its record takes their place. Read `u` only of an Update, and `e`
+    // and `c` only of the other kinds. (A statement is made value-initialised, which zeroes both.)
+    union {
+        struct {
+            Expr *e;            // expression, return value, condition
+            Compound *c;        // block, if, while, for
+        };
+        Update u;
+    };
 };
+static_assert(sizeof(Stmt) == 40, "a statement of a long body stays small");
 
 struct Param {
     uint8_t type = kTypeInt;

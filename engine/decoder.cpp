@@ -599,7 +599,7 @@ private:
         if (e.mayDeopt || !e.a || !is_variable(*e.a))
             return false;
         const Expr &t = *e.a;
-        Update u;
+        Update u{};
         u.target = t.k;
         u.width = t.width;
         u.global = t.node == Node::Global;
@@ -623,8 +623,7 @@ private:
             return false;
         }
         s.kind = Statement::Update;
-        s.u = u;
-        s.e = nullptr;
+        s.u = u;   // in the room of the expression's node, which the statement drops
         return true;
     }
 

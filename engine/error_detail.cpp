@@ -78,11 +78,13 @@ void TokenOrigins::add(uint32_t streamPosition, uint32_t sourceOffset) {
     if (count_++ % kSpan == 0) {
         anchors_.push_back(Anchor{streamPosition, sourceOffset, bytes_.size()});
     } else {
+        // Most tokens: both steps below 16, in one byte. Else kWide and the two steps as numbers.
         const uint32_t streamStep = streamPosition - lastStream_, sourceStep = fold(lastSource_, sourceOffset);
-        if ((streamStep | sourceStep) < 0x80) {   // most tokens: a byte each
-            bytes_.push_back(static_cast<uint8_t>(streamStep));
-            bytes_.push_back(static_cast<uint8_t>(sourceStep));
+        const uint32_t packed = streamStep << 4 | sourceStep;
+        if ((streamStep | sourceStep) < 16 && packed != kWide) {
+            bytes_.push_back(static_cast<uint8_t>(packed));
         } else {
+            bytes_.push_back(kWide);
             put_number(bytes_, streamStep);
             put_number(bytes_, sourceStep);
         }
@@ -93,7 +95,9 @@ void TokenOrigins::add(uint32_t streamPosition, uint32_t sourceOffset) {
 
 void TokenOrigins::compact() {
     anchors_.shrink_to_fit();
-    bytes_.shrink_to_fit();
+    // Shrinking copies: while the copy is made, both are held. Worth it only for much room unused.
+    if (bytes_.capacity() - bytes_.size() > bytes_.size() / 2)
+        bytes_.shrink_to_fit();
 }
 
 int64_t TokenOrigins::find(uint32_t streamPosition) const {
@@ -106,8 +110,16 @@ int64_t TokenOrigins::find(uint32_t streamPosition) const {
     const uint8_t *at = bytes_.data() + anchor.next;
     const uint8_t *const end = after == anchors_.end() ? bytes_.data() + bytes_.size() : bytes_.data() + after->next;
     while (at < end) {
-        const uint32_t nextStream = stream + take_number(at);
-        const uint32_t nextSource = unfold(source, take_number(at));
+        uint32_t nextStream, nextSource;
+        if (*at != kWide) {
+            nextStream = stream + (*at >> 4);
+            nextSource = unfold(source, *at & 15u);
+            ++at;
+        } else {
+            ++at;
+            nextStream = stream + take_number(at);
+            nextSource = unfold(source, take_number(at));
+        }
         if (nextStream > streamPosition)
             break;
         stream = nextStream;

@@ -16,8 +16,8 @@ class Scanner;
 
 // The source offset of every token of a loaded stream, in stream order. Asked only when an error is
 // reported, so it is kept small rather than fast: each token as its distance from the one before
-// in the stream and in the source, a byte each for most, with the whole position and offset of
-// every kSpan-th token, from which a search reads on (kSpan entries at most).
+// in the stream and in the source, both in one byte for most, with the whole position and offset
+// of every kSpan-th token, from which a search reads on (kSpan entries at most).
 class TokenOrigins {
 public:
     void clear();
@@ -30,6 +30,7 @@ public:
 
 private:
     static constexpr uint32_t kSpan = 128;
+    static constexpr uint8_t kWide = 0xFF;   // the steps follow as numbers
     struct Anchor {
         uint32_t stream, source;
         size_t next;   // where the distances of the tokens after it start in bytes_

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <new>
 
+#include <sys/stat.h>
+
 using namespace vtx;
 
 namespace {
@@ -25,6 +27,11 @@ bool read_whole_file(const char *name, std::vector<uint8_t> &out) {
     std::unique_ptr<FILE, FileCloser> f(std::fopen(name, "rb"));
     if (!f)
         return false;
+    // A file's size, known beforehand, is taken whole: growing by doubling would hold up to twice
+    // the script for as long as the slot lives.
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<size_t>(st.st_size));
     uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
