@@ -6,10 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace vtx {
 
@@ -17,22 +16,26 @@ class NameTable {
 public:
     // Room for the library's own names and a small script's without growing: every load enters
     // the hundred names of the intrinsic and module tables first.
-    NameTable() { ids_.reserve(kStartingRoom); }
+    NameTable() : slots_(kStartingSlots, 0) {}
     uint32_t intern(std::string_view name);
-    size_t size() const { return ids_.size(); }
+    size_t size() const { return entries_.size(); }
     uint32_t epoch() const { return epoch_; }
-    void clear() {
-        ids_.clear();
-        ++epoch_;
-    }
+    void clear();
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // Every name of a load and of each body decoded is interned: the texts lie end to end in one
+    // string, found through an open-addressed table of their numbers, without an allocation per name.
+    struct Entry {
+        size_t offset;
+        uint32_t length, hash;
     };
-    static constexpr size_t kStartingRoom = 256;
-    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
+    static constexpr size_t kStartingSlots = 512;   // a power of two, at most half full
+    uint32_t find_slot(std::string_view name, uint32_t hash) const;
+    void grow();
+
+    std::string texts_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;   // 1 + a name's number, 0 for a free slot
     uint32_t epoch_ = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace vtxtest;
 
 namespace {
@@ -77,6 +79,22 @@ TEST(Loader, SymbolAreaHoldsTheIntrinsicsThenTheScriptNames) {
     // 98 intrinsic and module symbols of 20 bytes, then one per global name and function.
     EXPECT_EQ(global_memory("main() { }\n"), 1960 + 20);
     EXPECT_EQ(global_memory("int a, b[3], *c;\nf() { }\nmain() { }\n"), 1960 + 5 * 20);
+}
+
+// Each of many names keeps its own value: past the name table's first room, and names that are
+// prefixes of each other.
+TEST(Loader, ManyNamesKeepTheirOwnValues) {
+    constexpr int kNames = 1500;
+    std::string source;
+    for (int i = 0; i < kNames; ++i)
+        source += "int g" + std::to_string(i) + ", " + std::string(static_cast<size_t>(i % 40 + 1), 'n') + std::to_string(i) + ";\n";
+    source += "main() {\n  int sum;\n  sum = 0;\n";
+    for (int i = 0; i < kNames; ++i)
+        source += "  g" + std::to_string(i) + " = " + std::to_string(i * 3) + ";\n";
+    for (int i = 0; i < kNames; ++i)
+        source += "  sum += g" + std::to_string(i) + ";\n";
+    source += "  prtf(\"%d %d %d %d\", sum, g0, g777, g1499);\n}\n";
+    EXPECT_EQ(output_of(source), std::to_string(3 * (kNames - 1) * kNames / 2) + " 0 2331 4497");
 }
 
 TEST(Loader, Errors) {
