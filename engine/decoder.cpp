@@ -816,9 +816,6 @@ private:
     std::vector<TailStep> tailSteps_;
 };
 
-// The decoded body of the function whose '(' is at `definition`, or null: not in this mode, not
-// while the instance's block is not the current range, not for positions that are no function
-// definition of the load, and not when the decoder refused the body.
 // Whether the body of the definition at `definition` holds a while or a for, by its tokens alone
 // (the decoder decides the rest).
 bool Interpreter::body_has_loop(uint32_t definition) const {
@@ -841,6 +838,10 @@ bool Interpreter::body_has_loop(uint32_t definition) const {
     return false;
 }
 
+// The decoded body of the function whose '(' is at `definition`, or null: not in this mode, not
+// while the instance's block is not the current range, not for positions that are no function
+// definition of the load, not when the decoder refused the body, and in the tiered mode not at
+// the first call of a body without a loop.
 decoded::Function *Interpreter::decoded(uint32_t definition) {
     EngineState &e = engine();
     if (e.executionMode == ExecutionMode::Tokens || !loaded || indexDisabled_ || memory::current().owner != this)
