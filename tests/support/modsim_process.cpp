@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -66,16 +66,29 @@ Modsim::Modsim(int port, const std::vector<std::string> &options, const std::str
     if (!keepOldLink)
         unlink(link.c_str());
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const std::string program = modsim_program();
     std::vector<char *> argv = argv_of(program, args);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // A test that dies (a crash, a sanitizer's abort) takes its stand-in with it: the
+        // stand-in's standard error is the test runner's pipe, which it would hold open until
+        // the runner's timeout. Only calls that are safe after a fork, up to the exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0)
+            _exit(127);
+        if (in > STDERR_FILENO)
+            close(in);
+        if (out > STDERR_FILENO)
+            close(out);
+        execve(program.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    if (pid < 0)
         return;
     pid_ = pid;
     // Up to 20 s for the link (the stand-in starts slowly under sanitizers on a busy machine).
