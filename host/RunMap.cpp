@@ -5,11 +5,11 @@
 
 namespace vtxhost {
 
-RunMap::RunMap(const int32_t *values, std::size_t count) : size_(count) {
+RunMap::RunMap(const int32_t *values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         if (i == 0 || static_cast<int64_t>(values[i]) != static_cast<int64_t>(values[i - 1]) + 1)
-            runs_.push_back(Run{i, values[i]});
-    runs_.shrink_to_fit();
+            appendRun(i, values[i]);
+    finish(count);
 }
 
 void RunMap::appendRun(std::size_t index, int32_t value) { runs_.push_back(Run{index, value}); }
